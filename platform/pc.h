@@ -1,0 +1,224 @@
+// The emulated PC: text console, display adapter with its colour table and
+// 320x200 screen memory, keyboard buffer, mouse counters, periodic timer event
+// and data files. Plain C++, no window system: a backend (headless or a
+// window) feeds input into it and presents what it shows.
+//
+// Every operation below is a boundary between two steps of the program: the
+// pending timer event is delivered there (fillBox checks only every few
+// hundred calls, so that the column caster stays fast).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace torvel {
+
+enum class DisplayMode : uint8_t { Text80x25, Graphics320x200, Graphics640x200 };
+
+// What one keyboard read gives: empty, one byte for an ordinary key, or 0 and
+// the scan code for an extended key.
+struct KeyCode {
+  uint8_t length = 0;
+  uint8_t bytes[2] = {0, 0};
+
+  bool empty() const { return length == 0; }
+  bool isChar(uint8_t c) const { return length == 1 && bytes[0] == c; }
+  bool isExtended(uint8_t scan) const { return length == 2 && bytes[0] == 0 && bytes[1] == scan; }
+  bool operator==(const KeyCode&) const = default;
+};
+inline KeyCode ordinaryKey(uint8_t c) { return KeyCode{1, {c, 0}}; }
+inline KeyCode extendedKey(uint8_t scan) { return KeyCode{2, {0, scan}}; }
+
+// Well-known key codes.
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEscape = 27;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kScanUp = 72;
+constexpr uint8_t kScanDown = 80;
+constexpr uint8_t kScanLeft = 75;
+constexpr uint8_t kScanRight = 77;
+
+struct MouseMotion {
+  int16_t horizontal = 0;
+  int16_t vertical = 0;
+};
+
+// An open file of the current folder and its read position.
+struct DataFile {
+  std::FILE* handle = nullptr;
+  uint64_t position = 0;
+};
+
+// Thrown to end the program: by endProgram (status 0) or by a backend when the
+// user closes the window or a scripted run runs out of input.
+struct ProgramExit {
+  int status = 0;
+  std::string message;  // empty for a normal end
+};
+
+class Pc;
+
+// Why the core hands control to the backend.
+enum class PollReason : uint8_t {
+  KeyRead,    // readKeyNoWait (once per main-loop pass)
+  MouseRead,  // readMouseMotion
+  Waiting,    // the program blocks for input (line editor, waitForKeyPress)
+  Other,      // any other platform call
+};
+
+// A backend feeds input into the core (keyPressed, addMouseMotion, ...) and
+// presents the display. All semantics live in the core.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Called at platform boundaries; must return promptly. May throw ProgramExit.
+  virtual void poll(Pc& pc, PollReason reason) = 0;
+  // Called when the program blocks for input: return once input may have
+  // arrived (or after a short while). May throw ProgramExit.
+  virtual void waitForInput(Pc& pc) = 0;
+  // Every line the console completes (printLine, or a prompt with its answer).
+  virtual void consoleLine(Pc& pc, std::string_view line) {
+    (void)pc;
+    (void)line;
+  }
+  // The display mode changed.
+  virtual void displayModeChanged(Pc& pc) { (void)pc; }
+};
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kKeyBufferSize = 16;
+
+using TimerHandler = void (*)(void* context);
+
+struct TextConsole {
+  uint8_t cells[kTextRows][kTextColumns] = {};  // characters, blank is ' '
+  int16_t columns = kTextColumns;
+  int16_t rows = kTextRows;
+  int16_t cursorRow = 0;
+  int16_t cursorColumn = 0;
+  bool cursorVisible = false;  // a line is being typed
+};
+
+struct ColourTable {
+  uint8_t rgb[256][3] = {};  // 6-bit components
+  uint8_t writeIndex = 0;
+  uint8_t writeComponent = 0;  // 0 red, 1 green, 2 blue
+};
+
+struct KeyBuffer {
+  KeyCode codes[kKeyBufferSize] = {};
+  uint8_t head = 0;
+  uint8_t count = 0;
+  uint32_t pressCount = 0;  // every key press, Shift/Ctrl/Alt alone included
+};
+
+struct MouseCounters {
+  int16_t horizontal = 0;
+  int16_t vertical = 0;
+  bool present = true;
+};
+
+struct TimerEvent {
+  bool started = false;
+  bool pending = false;
+  bool running = false;
+  uint64_t startNanoseconds = 0;
+  uint32_t periodTicks = 0;
+  uint64_t expiriesSeen = 0;
+  TimerHandler handler = nullptr;
+  void* context = nullptr;
+};
+
+// The emulated machine. Create one per program run; all fields start in the
+// state of a machine that has just booted into text mode.
+class Pc {
+ public:
+  Pc(Clock& clock, Backend* backend);
+
+  Clock* clock;
+  Backend* backend;  // may be null: no input ever arrives
+
+  DisplayMode mode = DisplayMode::Text80x25;
+  TextConsole console;
+  ColourTable colours;
+  KeyBuffer keys;
+  MouseCounters mouse;
+  TimerEvent timer;
+  uint32_t screenGeneration = 0;  // changes whenever anything visible changes
+  uint32_t fillBoxCalls = 0;
+  bool fileOpen = false;
+  std::FILE* openFile = nullptr;  // closed by endProgram
+
+  // Screen memory; its layout is private to the core: read it through
+  // pixelAt / copyScreenRows.
+  alignas(64) uint8_t screenStore[kScreenWidth * kScreenHeight] = {};
+};
+
+// ---- Text console ----
+void setTextSize(Pc& pc, int columns, int rows);
+void clearScreen(Pc& pc);
+void printLine(Pc& pc, std::string_view text);
+int16_t readIntegerAnswer(Pc& pc, std::string_view prompt);
+
+// ---- Display adapter ----
+void setDisplayMode(Pc& pc, DisplayMode mode);
+void fillBox(Pc& pc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+void selectPaletteEntry(Pc& pc, uint8_t index);
+void writePaletteComponent(Pc& pc, uint8_t value);
+
+// ---- Keyboard ----
+KeyCode readKeyNoWait(Pc& pc);
+void waitForKeyPress(Pc& pc);
+
+// ---- Mouse ----
+MouseMotion readMouseMotion(Pc& pc);
+
+// ---- Timer event ----
+// seconds must lie in 1 to 86400; other values are refused (nothing starts).
+void startTimerEvent(Pc& pc, int32_t seconds, TimerHandler handler, void* context);
+// The period of an event of n seconds, in clock ticks: 18n + round(n/5).
+uint32_t timerPeriodTicks(int32_t seconds);
+
+// ---- Data files ----
+DataFile openDataFile(Pc& pc, const char* name);
+// Fills out[0..count) with the next bytes, zeros past the end of the file.
+void readBytes(Pc& pc, DataFile& file, uint8_t* out, size_t count);
+int16_t readInt16(Pc& pc, DataFile& file);
+int32_t readInt32(Pc& pc, DataFile& file);
+float readSingle(Pc& pc, DataFile& file);
+uint8_t readByte(Pc& pc, DataFile& file);
+std::string readText(Pc& pc, DataFile& file, size_t n);
+void closeDataFile(Pc& pc, DataFile& file);
+
+// ---- Program end ----
+[[noreturn]] void endProgram(Pc& pc);
+
+// ---- Reading the machine's state (backends, tools, tests) ----
+uint8_t pixelAt(const Pc& pc, int x, int y);  // 0 <= x < 320, 0 <= y < 200
+// Writes the screen row by row: pixel (x, y) goes to out[y * 320 + x].
+void copyScreenRows(const Pc& pc, uint8_t* out);
+// One console row as text (trailing blanks kept, 80 characters).
+std::string consoleRow(const Pc& pc, int row);
+
+// ---- Input from backends ----
+// A key press: its code (if it gives one) goes into the type-ahead buffer,
+// which drops it when full; every press, code or not, ends waitForKeyPress.
+void keyPressed(Pc& pc, KeyCode code);
+// Adds motion to the two 16-bit counters (wrapping).
+void addMouseMotion(Pc& pc, int32_t horizontal, int32_t vertical);
+
+// Delivers a pending timer event if one is due (a step boundary).
+void serviceTimer(Pc& pc);
+
+// The adapter's default colours for a mode (what re-programming restores).
+void loadDefaultColours(ColourTable& table, DisplayMode mode);
+
+}  // namespace torvel

@@ -1,0 +1,6 @@
+// Placeholder: the tables are being written.
+#include "render/tables.h"
+
+namespace torvel {
+void buildTables(AngleTables&) {}
+}  // namespace torvel

@@ -1,0 +1,7 @@
+// Placeholder: rvx build is being written.
+#include "tools/cli.h"
+#include "tools/commands.h"
+
+namespace torvel::rvx {
+int cmdBuild(int, char**) { throw cli::Failure("not built yet"); }
+}  // namespace torvel::rvx
