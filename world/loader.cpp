@@ -3,4 +3,7 @@
 
 namespace torvel {
 void loadWorld(Pc&, WorldModel&, const char*) {}
+WorldLoadVerdict readWorldFile(Pc&, WorldModel&, const char*, std::string*) {
+  return WorldLoadVerdict::Refused;
+}
 }  // namespace torvel
