@@ -1,6 +1,221 @@
-// Placeholder: the caster is being written.
+// The column caster. For every group of `quality` + 1 screen columns one ray
+// crosses the floor plan from the viewer: in each sector it finds the nearest
+// wall beyond the last opening passed, paints that sector's floor, and either
+// carries on through an opening (painting the riser of a higher floor) or ends
+// at a solid wall with the ceiling and the wall above the floors.
+//
+// Reals: every named real value is a single; each is formed by evaluating its
+// formula in double and rounding once. Integer results of real formulas are
+// rounded half to even from the double and saturated to 32 bits. Row
+// arithmetic is 32-bit two's complement and wraps; heights wrap in 16 bits.
 #include "render/caster.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace torvel {
-void renderFrame(Pc&, WorldModel&, const AngleTables&, Caster&, int16_t) {}
+namespace {
+
+constexpr int kColumnFirst = -160;
+constexpr int kColumnLast = 159;
+constexpr int kFullTurn = 1280;
+constexpr float kFarDistance = 2000.0f;
+constexpr int32_t kClipStart = 20000;
+constexpr int32_t kHorizonRow = 100;
+constexpr int16_t kEyeAboveFloor = 1023;
+constexpr int16_t kCeilingColour = 75;
+constexpr int kFloorEntry = 6;
+constexpr int kRiserEntry = 4;
+// Openings one column may pass. A ray that finds no wall beyond an opening
+// reads back the same wall number in the next sector, and two openings naming
+// each other would then bounce it to and fro for ever; after this many the
+// next opening ends the column as a solid wall would.
+constexpr int kMaxOpeningsPerColumn = 64;
+
+// Round half to even, saturated to the 32-bit range. NaN gives 0.
+int32_t roundToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(std::nearbyint(v));
+}
+
+int32_t add32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t sub32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int16_t wrap16(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
+
+int signOf(float v) {
+  return (v > 0.0f) - (v < 0.0f);
+}
+
+bool isSectorSlot(int sector) {
+  return sector >= 0 && sector < kSectorSlots;
+}
+
+// A sector number outside the tables stands for an empty sector with floor 0.
+int16_t floorOf(const WorldModel& world, int sector) {
+  return isSectorSlot(sector) ? world.floorHeight[sector] : int16_t{0};
+}
+
+// The palette index of a colour value: its low 8 bits.
+int16_t paletteIndex(int32_t value) {
+  return static_cast<int16_t>(value & 0xFF);
+}
+
+// A heading outside the tables is folded into one turn before any lookup.
+int headingSlot(int16_t angle) {
+  if (angle >= 0 && angle <= kFullTurn) return angle;
+  return ((angle % kFullTurn) + kFullTurn) % kFullTurn;
+}
+
+// Rows below row 100 at which a height numerator lands at distance d.
+int32_t project(int16_t numerator, float distance) {
+  return roundToInt32(static_cast<double>(numerator) / static_cast<double>(distance));
+}
+
+// Four shades by steepness: 23 + ((|k| div 8) mod 4) with k = round(10 slope).
+int16_t wallShade(float slope) {
+  const int32_t k = roundToInt32(10.0 * static_cast<double>(slope));
+  const uint32_t magnitude = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+  return static_cast<int16_t>(23 + static_cast<int>((magnitude / 8u) % 4u));
+}
+
+int rayAngleOf(int heading, float columnOffset) {
+  int ray = roundToInt32(static_cast<double>(heading) + static_cast<double>(columnOffset));
+  if (ray < 0) ray += kFullTurn;
+  if (ray > kFullTurn) ray -= kFullTurn;
+  if (ray < 0 || ray > kFullTurn) ray = ((ray % kFullTurn) + kFullTurn) % kFullTurn;
+  // Keep the ray off the axes, where the slope tables are degenerate.
+  if (ray == 0 || ray == 320 || ray == 640 || ray == 960) ray += 1;
+  if (ray == kFullTurn) ray = kFullTurn - 1;
+  return ray;
+}
+
+}  // namespace
+
+void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                 int16_t quality) {
+  // A negative quality would never advance; it draws as the finest.
+  const int32_t boxWidth = quality < 0 ? 0 : quality;
+  const int columnStep = static_cast<int>(boxWidth) + 1;
+
+  Viewer& viewer = world.viewer;
+  const int heading = headingSlot(viewer.angle);
+  const double cosHeading = tables.cosTable[heading];
+  const double sinHeading = tables.sinTable[heading];
+  const double viewX = viewer.x;
+  const double viewY = viewer.y;
+  float shadeSlope = 0.0f;
+
+  for (int column = kColumnFirst; column <= kColumnLast; column += columnStep) {
+    const int32_t x1 = column + 160;
+    const int32_t x2 = x1 + boxWidth;
+
+    const int rayAngle = rayAngleOf(heading, tables.columnOffset(column));
+    int xSign;
+    int ySign;
+    if (rayAngle <= 320) {
+      xSign = 1, ySign = 1;
+    } else if (rayAngle <= 640) {
+      xSign = -1, ySign = 1;
+    } else if (rayAngle <= 960) {
+      xSign = -1, ySign = -1;
+    } else {
+      xSign = 1, ySign = -1;
+    }
+    const float raySlope = tables.tanTable[rayAngle];
+    const float rayIntercept = static_cast<float>(-static_cast<double>(raySlope) * viewX + viewY);
+    const double rayInterceptD = rayIntercept;
+    const double raySlopeD = raySlope;
+
+    viewer.eyeHeight = floorOf(world, viewer.sector);
+    const int16_t eye = viewer.eyeHeight;
+    int16_t& hitWall = caster.columnHitWall[x1];
+
+    int sector = viewer.sector;
+    float lowerBound = 0.0f;
+    float nearest = kFarDistance;
+    int32_t clip = kClipStart;
+
+    for (int openings = 0;; ++openings) {
+      nearest = kFarDistance;
+      if (isSectorSlot(sector)) {
+        const int count = world.wallCount[sector] < kMaxWalls ? world.wallCount[sector] : kMaxWalls;
+        const Wall* walls = world.walls[sector];
+        for (int w = 1; w <= count; ++w) {
+          const Wall& wall = walls[w];
+          const double wallSlope = wall.slope;
+          const double denominator = wallSlope - raySlopeD;
+          if (denominator == 0.0) continue;  // parallel: the lines never meet
+          const float crossX = static_cast<float>((rayInterceptD - wall.intercept) / denominator);
+          const double crossXD = crossX;
+          if (!(static_cast<double>(wall.xMin) <= crossXD &&
+                crossXD <= static_cast<double>(wall.xMax)))
+            continue;
+          const float dx = static_cast<float>(crossXD - viewX);
+          if (signOf(dx) != xSign) continue;
+          const float crossY = static_cast<float>(wallSlope * crossXD + wall.intercept);
+          const float dy = static_cast<float>(static_cast<double>(crossY) - viewY);
+          if (signOf(dy) != ySign) continue;
+          // Measured along the view direction, not along the ray.
+          const float distance = static_cast<float>(std::fabs(
+              cosHeading * static_cast<double>(dx) + sinHeading * static_cast<double>(dy)));
+          if (lowerBound < distance && distance < nearest) {
+            nearest = distance;
+            hitWall = static_cast<int16_t>(w);
+            shadeSlope = wall.slope;
+          }
+        }
+      }
+
+      // The floor of this sector, from just above what is painted up to its
+      // far edge.
+      const int32_t floorTop =
+          project(wrap16(kEyeAboveFloor - floorOf(world, sector) + eye), nearest);
+      if (floorTop <= clip) {
+        fillBox(pc, x1, add32(floorTop, kHorizonRow), x2, add32(clip, kHorizonRow),
+                paletteIndex(sector * 16 + kFloorEntry));
+        clip = sub32(floorTop, 1);
+      }
+
+      // The wall that ended the ray here is the one last recorded for the
+      // column, which may come from an earlier sector or frame.
+      const int w = hitWall;
+      int neighbour = 0;
+      if (isSectorSlot(sector) && w >= 0 && w < kWallSlots)
+        neighbour = world.walls[sector][w].neighbour;
+      if (neighbour <= 0 || neighbour >= kSectorSlots || openings == kMaxOpeningsPerColumn) break;
+
+      // The riser up to a higher floor beyond the opening; a lower floor
+      // projects below the clip row and paints nothing here.
+      const int32_t riserTop =
+          project(wrap16(kEyeAboveFloor - world.floorHeight[neighbour] + eye), nearest);
+      if (riserTop <= clip) {
+        fillBox(pc, x1, add32(riserTop, kHorizonRow), x2, add32(clip, kHorizonRow),
+                paletteIndex(neighbour * 16 + kRiserEntry));
+        clip = sub32(riserTop, 1);
+      }
+      sector = neighbour;
+      lowerBound = nearest;
+    }
+
+    // Ceiling from above the screen, then the solid wall down to the floors.
+    const int32_t wallTopRow =
+        sub32(kHorizonRow, project(wrap16(kEyeAboveFloor - eye + world.ceilingHeight), nearest));
+    const int32_t clipRow = add32(clip, kHorizonRow);
+    if (wallTopRow <= clipRow) {
+      fillBox(pc, x1, -1, x2, wallTopRow, kCeilingColour);
+      fillBox(pc, x1, wallTopRow, x2, clipRow, wallShade(shadeSlope));
+    } else {
+      fillBox(pc, x1, -1, x2, clipRow, kCeilingColour);
+    }
+  }
+}
+
 }  // namespace torvel
