@@ -1,7 +1,47 @@
-// Placeholder: rvx build is being written.
+// rvx build SOURCE -o WORLD.rvx: compiles a world source into a world file.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "tools/cli.h"
 #include "tools/commands.h"
+#include "tools/world_source.h"
 
 namespace torvel::rvx {
-int cmdBuild(int, char**) { throw cli::Failure("not built yet"); }
+
+int cmdBuild(int argc, char** argv) {
+  cli::Args args = cli::parseArgs(argc, argv, {"-o"});
+  if (args.positional.size() != 1 || !args.has("-o"))
+    throw cli::Failure("usage: rvx build SOURCE -o WORLD.rvx");
+  const std::string sourceName = args.positional[0];
+  const std::string outName = *args.get("-o");
+  std::vector<uint8_t> bytes = cli::readWholeFile(sourceName);
+  std::string text(bytes.begin(), bytes.end());
+
+  worldsource::CompiledWorld world;
+  try {
+    world = worldsource::compileWorldSource(text);
+  } catch (const worldsource::SourceError& error) {
+    std::fprintf(stderr, "%s\n", worldsource::describeError(sourceName, error).c_str());
+    return 1;
+  }
+
+  std::ofstream out(outName, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(world.file.data()), world.file.size());
+  out.close();
+  if (!out) throw cli::Failure("cannot write " + outName);
+
+  if (world.ceilingSector > 0)
+    std::printf("ceilingHeight %d (800 x the stored floor height %d of sector %d '%s')\n",
+                world.ceilingHeight, world.ceilingStoredHeight, world.ceilingSector,
+                world.sectorNames[world.ceilingSector - 1].c_str());
+  else
+    std::printf("ceilingHeight 0 (no sector has a positive floor)\n");
+  std::printf(
+      "%s: %d sectors, %d walls (%d of them openings), %d items, viewer in sector %d '%s'\n",
+      outName.c_str(), world.sectorCount, world.wallCount, world.openingCount, world.itemCount,
+      world.viewerSector, world.sectorNames[world.viewerSector - 1].c_str());
+  return 0;
+}
+
 }  // namespace torvel::rvx
