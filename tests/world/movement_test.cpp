@@ -53,7 +53,10 @@ class MoveViewer : public ::testing::Test {
     return built;
   }
 
-  void SetUp() override {
+  void SetUp() override { reset(); }
+  // An empty world with the viewer at (0, 5) in sector 1, heading 0.
+  void reset() {
+    world = WorldModel{};
     world.viewer.x = 0.0f;
     world.viewer.y = 5.0f;
     world.viewer.sector = 1;
@@ -115,8 +118,7 @@ TEST_F(MoveViewer, CrossingTestIsInclusive) {
   for (const Case& c : cases) {
     for (int16_t neighbour : {int16_t{0}, int16_t{2}}) {
       SCOPED_TRACE(std::string(c.what) + (neighbour == 0 ? ", solid" : ", opening"));
-      SetUp();
-      world.wallCount[1] = 0;
+      reset();
       addWall(c.xMin, c.xMax, 1.0f, 0.0f, neighbour);
       startAt(c.start);
       const float end = c.start - static_cast<float>(c.distance);
@@ -144,15 +146,16 @@ TEST_F(MoveViewer, ListOrderDecides) {
   EXPECT_EQ(world.viewer.x, 0.0f);  // the solid wall already put it back
 
   // Opening first: the sector changes at once and the solid wall is not tested.
-  SetUp();
-  world.walls[1][1].neighbour = 2;
-  world.walls[1][2].neighbour = 0;
+  reset();
+  addWall(0, 10, -1.0f, 11.0f, 2);
+  addWall(0, 10, 1.0f, 0.0f, 0);
   moveViewer(world, tables(), -8);
   EXPECT_EQ(world.viewer.sector, 2);
   EXPECT_EQ(world.viewer.x, 8.0f);
 
   // Walls of the new sector are not tested in the same step.
-  SetUp();
+  reset();
+  addWall(0, 10, -1.0f, 11.0f, 2);
   world.wallCount[2] = 1;
   world.walls[2][1] = Wall{0, 10, 1.0f, 1.0f, 0};  // crosses the step at x = 4
   moveViewer(world, tables(), -8);
@@ -180,13 +183,13 @@ TEST_F(MoveViewer, HostileNumbersStayWithinTheTables) {
   // A stray sector has no walls; a stray heading is read as the same
   // direction within the tables.
   for (int16_t sector : {int16_t{-1}, int16_t{31}, int16_t{32767}}) {
-    SetUp();
+    reset();
     world.viewer.sector = sector;
     moveViewer(world, tables(), -8);
     EXPECT_EQ(world.viewer.x, 8.0f);
     EXPECT_EQ(world.viewer.sector, sector);
   }
-  SetUp();
+  reset();
   world.viewer.angle = 1280 + 1280 + 320;
   moveViewer(world, tables(), -8);
   EXPECT_NEAR(world.viewer.y, 13.0f, 1e-5);
