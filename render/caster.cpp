@@ -79,6 +79,8 @@ int32_t project(int16_t numerator, float distance) {
   return roundToInt32(static_cast<double>(numerator) / static_cast<double>(distance));
 }
 
+}  // namespace
+
 // Four shades by steepness: 23 + ((|k| div 8) mod 4) with k = round(10 slope).
 int16_t wallShade(float slope) {
   const int32_t k = roundToInt32(10.0 * static_cast<double>(slope));
@@ -86,18 +88,18 @@ int16_t wallShade(float slope) {
   return static_cast<int16_t>(23 + static_cast<int>((magnitude / 8u) % 4u));
 }
 
-int rayAngleOf(int heading, float columnOffset) {
-  int ray = roundToInt32(static_cast<double>(heading) + static_cast<double>(columnOffset));
+int16_t columnRayAngle(const AngleTables& tables, int16_t angle, int column) {
+  const int heading = headingSlot(angle);
+  const float offset = column >= -160 && column <= 159 ? tables.columnOffset(column) : 0.0f;
+  int ray = roundToInt32(static_cast<double>(heading) + static_cast<double>(offset));
   if (ray < 0) ray += kFullTurn;
   if (ray > kFullTurn) ray -= kFullTurn;
   if (ray < 0 || ray > kFullTurn) ray = ((ray % kFullTurn) + kFullTurn) % kFullTurn;
   // Keep the ray off the axes, where the slope tables are degenerate.
   if (ray == 0 || ray == 320 || ray == 640 || ray == 960) ray += 1;
   if (ray == kFullTurn) ray = kFullTurn - 1;
-  return ray;
+  return static_cast<int16_t>(ray);
 }
-
-}  // namespace
 
 void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                  int16_t quality) {
@@ -117,7 +119,7 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
     const int32_t x1 = column + 160;
     const int32_t x2 = x1 + boxWidth;
 
-    const int rayAngle = rayAngleOf(heading, tables.columnOffset(column));
+    const int rayAngle = columnRayAngle(tables, viewer.angle, column);
     int xSign;
     int ySign;
     if (rayAngle <= 320) {

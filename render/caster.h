@@ -19,4 +19,11 @@ struct Caster {
 void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                  int16_t quality);
 
+// The direction, in angle steps (1 to 1279, never on an axis), of the ray cast
+// through `column` (-160 to 159) with the viewer's heading `angle`.
+int16_t columnRayAngle(const AngleTables& tables, int16_t angle, int column);
+
+// The palette index (23 to 26) of a solid wall whose line has `slope`.
+int16_t wallShade(float slope);
+
 }  // namespace torvel
