@@ -31,8 +31,12 @@ struct KeyCode {
   bool isExtended(uint8_t scan) const { return length == 2 && bytes[0] == 0 && bytes[1] == scan; }
   bool operator==(const KeyCode&) const = default;
 };
-inline KeyCode ordinaryKey(uint8_t c) { return KeyCode{1, {c, 0}}; }
-inline KeyCode extendedKey(uint8_t scan) { return KeyCode{2, {0, scan}}; }
+inline KeyCode ordinaryKey(uint8_t c) {
+  return KeyCode{1, {c, 0}};
+}
+inline KeyCode extendedKey(uint8_t scan) {
+  return KeyCode{2, {0, scan}};
+}
 
 // Well-known key codes.
 constexpr uint8_t kKeyEnter = 13;
@@ -142,6 +146,9 @@ struct TimerEvent {
 class Pc {
  public:
   Pc(Clock& clock, Backend* backend);
+  ~Pc();  // closes a data file left open
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
 
   Clock* clock;
   Backend* backend;  // may be null: no input ever arrives
@@ -166,7 +173,16 @@ class Pc {
 void setTextSize(Pc& pc, int columns, int rows);
 void clearScreen(Pc& pc);
 void printLine(Pc& pc, std::string_view text);
+// Shows the prompt and reads typed lines until one is a valid answer.
 int16_t readIntegerAnswer(Pc& pc, std::string_view prompt);
+
+// What a typed line gives: a value, a line to type again, or a number out of
+// the 16-bit range (also to type again, after an "Overflow" line).
+enum class AnswerVerdict : uint8_t { Taken, Redo, Overflow };
+// Converts one typed line; value is set only when the line is taken.
+AnswerVerdict convertAnswer(std::string_view line, int16_t& value);
+// The longest answer the line editor accepts.
+constexpr int kAnswerMaxLength = 255;
 
 // ---- Display adapter ----
 void setDisplayMode(Pc& pc, DisplayMode mode);
@@ -176,6 +192,8 @@ void writePaletteComponent(Pc& pc, uint8_t value);
 
 // ---- Keyboard ----
 KeyCode readKeyNoWait(Pc& pc);
+// Returns once the press count moves past its value at the call (before the
+// call's own poll, so a press the backend delivers in that poll ends it).
 void waitForKeyPress(Pc& pc);
 
 // ---- Mouse ----
