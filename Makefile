@@ -26,6 +26,11 @@ run: build
 bench: build
 	@./build/bench/torvel_bench
 
+# Runs every fuzz target for FUZZ_SECONDS seconds each.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
