@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "controls/meter.h"
 #include "platform/pc.h"
@@ -23,5 +24,13 @@ struct SystemState {
 // Runs the whole program on `pc` and returns its exit status (0 on the normal
 // path; a backend's ProgramExit gives its own status).
 int runProgram(Pc& pc, SystemState& state);
+
+// The same, handing the caller the message of a ProgramExit that ended the
+// run (empty after a normal end), e.g. why a backend stopped it.
+int runProgram(Pc& pc, SystemState& state, std::string& exitMessage);
+
+// "Average FPS:" and the like: the label, then the number after one blank,
+// a minus sign taking the blank's place.
+std::string labelledNumber(const char* label, int32_t value);
 
 }  // namespace torvel

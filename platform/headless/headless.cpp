@@ -1,1 +1,152 @@
 #include "platform/headless/headless.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/png_writer.h"
+
+namespace torvel {
+
+ScriptedBackend::ScriptedBackend(VirtualClock& clock, const Script& script)
+    : clock_(&clock), script_(&script) {}
+
+void ScriptedBackend::poll(Pc& pc, PollReason reason) {
+  if (reason != PollReason::KeyRead) return;
+  ++keyReads;
+  if (delay_ > 0 && --delay_ > 0) return;
+  // Keys typed earlier and not read yet: the program has not caught up.
+  if (pc.keys.count > 0) return;
+  feed(pc, false);
+}
+
+void ScriptedBackend::waitForInput(Pc& pc) {
+  // A program that waits makes no passes: a `passes` wait is over.
+  delay_ = 0;
+  feed(pc, true);
+}
+
+void ScriptedBackend::feed(Pc& pc, bool waiting) {
+  const std::vector<ScriptEvent>& events = script_->events;
+  while (next_ < events.size()) {
+    const ScriptEvent& event = events[next_++];
+    switch (event.kind) {
+      case ScriptEventKind::Keys:
+        for (const KeyCode& key : event.keys) keyPressed(pc, key);
+        return;
+      case ScriptEventKind::Mouse:
+        addMouseMotion(pc, event.dx, event.dy);
+        break;
+      case ScriptEventKind::Passes:
+        if (waiting || event.count == 0) break;
+        delay_ = event.count;
+        return;
+      case ScriptEventKind::Clock:
+        clock_->advanceNanoseconds(event.count);
+        // Deliver a timer event that fell due here and now, so that where it
+        // lands among the passes depends on the script alone.
+        serviceTimer(pc);
+        break;
+      case ScriptEventKind::Save:
+        save(pc, event);
+        break;
+    }
+  }
+  throw ProgramExit{kScriptEndedStatus, kScriptEndedMessage};
+}
+
+void ScriptedBackend::save(Pc& pc, const ScriptEvent& event) {
+  std::string error;
+  if (!saveMachineScreen(pc, event.path, event.append, &error))
+    throw ProgramExit{kScriptSaveFailedStatus,
+                      script_->name + ":" + std::to_string(event.line) + ": " + error};
+}
+
+void ScriptedBackend::consoleLine(Pc&, std::string_view line) {
+  if (echo != nullptr) {
+    std::fwrite(line.data(), 1, line.size(), echo);
+    std::fputc('\n', echo);
+  }
+  if (lineSink != nullptr) lineSink(lineContext, line);
+}
+
+void ScriptedBackend::displayModeChanged(Pc& pc) {
+  if (modeChangeCount < 16) modeChanges[modeChangeCount] = pc.mode;
+  if (modeChangeCount < 1000000) ++modeChangeCount;
+}
+
+int ScriptedBackend::finish(Pc& pc) {
+  const std::vector<ScriptEvent>& events = script_->events;
+  int unused = 0;
+  for (; next_ < events.size(); ++next_) {
+    const ScriptEvent& event = events[next_];
+    switch (event.kind) {
+      case ScriptEventKind::Keys:
+      case ScriptEventKind::Passes:
+        if (unused++ == 0) firstUnused_ = event.line;
+        break;
+      case ScriptEventKind::Mouse:
+        addMouseMotion(pc, event.dx, event.dy);
+        break;
+      case ScriptEventKind::Clock:
+        clock_->advanceNanoseconds(event.count);
+        break;
+      case ScriptEventKind::Save:
+        save(pc, event);
+        break;
+    }
+  }
+  return unused;
+}
+
+int ScriptedBackend::firstUnusedLine() const {
+  return firstUnused_;
+}
+
+namespace {
+bool endsWith(const std::string& text, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool writeFile(const std::string& path, const char* mode, const void* data, size_t size,
+               std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (f == nullptr) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t written = std::fwrite(data, 1, size, f);
+  bool ok = std::fclose(f) == 0 && written == size;
+  if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  return ok;
+}
+}  // namespace
+
+bool saveMachineScreen(const Pc& pc, const std::string& path, bool append, std::string* error) {
+  if (endsWith(path, ".txt")) {
+    std::string text;
+    for (int row = 0; row < kTextRows; ++row) {
+      std::string line = consoleRow(pc, row);
+      size_t end = line.find_last_not_of(' ');
+      line.erase(end == std::string::npos ? 0 : end + 1);
+      text += line;
+      text += '\n';
+    }
+    return writeFile(path, "wb", text.data(), text.size(), error);
+  }
+  static_assert(kScreenWidth * kScreenHeight == 64000);
+  std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
+  copyScreenRows(pc, pixels.data());
+  if (endsWith(path, ".raw"))
+    return writeFile(path, append ? "ab" : "wb", pixels.data(), pixels.size(), error);
+  if (endsWith(path, ".png")) {
+    uint8_t palette[256][3];
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) palette[i][c] = expandComponent(pc.colours.rgb[i][c]);
+    return writeIndexedPng(path, pixels.data(), kScreenWidth, kScreenHeight, palette, error);
+  }
+  if (error) *error = "cannot save " + path + ": the name must end in .txt, .png or .raw";
+  return false;
+}
+
+}  // namespace torvel

@@ -1,0 +1,46 @@
+// Scripted runs of the whole program on the headless backend with the
+// virtual clock: what `rvx play` does, and what the end-to-end tests drive.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "controls/meter.h"
+#include "platform/headless/headless.h"
+#include "platform/pc.h"
+#include "world/world_model.h"
+
+namespace torvel {
+
+struct PlayOptions {
+  std::FILE* echo = nullptr;  // every console line is printed here as it completes
+  bool keepLines = false;     // collect the console lines in PlayResult::lines
+};
+
+// The state of the machine and of the program when the run has ended.
+struct PlayResult {
+  int status = 0;
+  std::string message;                   // why the run ended, empty after a normal end
+  std::vector<std::string> lines;        // console lines, when asked for
+  std::vector<std::string> screen;       // the 25 text rows at the end, trailing blanks removed
+  std::vector<DisplayMode> modeChanges;  // the display modes entered, in order (first 16)
+  DisplayMode mode = DisplayMode::Text80x25;
+  Viewer viewer;
+  int16_t quality = 0;
+  FrameRateMeter meter;
+  uint64_t keyReads = 0;
+  int unusedEvents = 0;  // key and passes events the program never asked for
+  int firstUnusedLine = 0;
+};
+
+// Runs the program in the current folder, exactly as the viewer does, with
+// input from `script`.
+PlayResult runScript(const Script& script, const PlayOptions& options = {});
+
+// "viewer X Y ANGLE SECTOR", "quality Q" and "meter FRAMES TOTAL MAX SECONDS
+// AVERAGE", one a line.
+std::string describeState(const PlayResult& result);
+
+}  // namespace torvel
