@@ -97,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (int prompt = 0; prompt < 3; ++prompt) {
       readIntegerAnswer(pc, "Select Quality (1 = best, 3 = worst) : ");
+      // The cursor may sit just past the last column (a wrap still pending).
       const TextConsole& c = pc.console;
-      if (c.cursorRow < 0 || c.cursorRow >= kTextRows || c.cursorColumn < 0 ||
-          c.cursorColumn >= kTextColumns) {
+      if (c.cursorRow < 0 || c.cursorRow >= c.rows || c.cursorColumn < 0 ||
+          c.cursorColumn > c.columns) {
         __builtin_trap();
       }
     }
