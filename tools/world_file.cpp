@@ -1,0 +1,240 @@
+#include "tools/world_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/cli.h"
+
+namespace torvel::worldfile {
+namespace {
+
+constexpr int kMaxSectors = 30;
+constexpr int kMaxWalls = 50;
+
+// Reads little-endian fields front to back; past the end every byte is zero.
+// The first read that comes up short records where the file ended.
+class Cursor {
+ public:
+  Cursor(const std::vector<uint8_t>& bytes, WorldFile& world) : bytes_(bytes), world_(world) {}
+
+  size_t position() const { return pos_; }
+  bool atEnd() const { return pos_ >= bytes_.size(); }
+  void skipVirtually(size_t count) { pos_ += count; }
+
+  void read(uint8_t* out, size_t count, const std::string& what) {
+    if (pos_ + count > bytes_.size() && !world_.truncated) {
+      world_.truncated = true;
+      world_.endedIn = (pos_ < bytes_.size() ? "inside " : "before ") + what;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      size_t at = pos_ + i;
+      out[i] = at < bytes_.size() ? bytes_[at] : 0;
+    }
+    pos_ += count;
+  }
+  uint32_t little(size_t count, const std::string& what) {
+    uint8_t b[4] = {};
+    read(b, count, what);
+    uint32_t v = 0;
+    for (size_t i = 0; i < count; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+    return v;
+  }
+  int16_t i16(const std::string& what) {
+    return static_cast<int16_t>(static_cast<uint16_t>(little(2, what)));
+  }
+  int32_t i32(const std::string& what) { return static_cast<int32_t>(little(4, what)); }
+  float f32(const std::string& what) {
+    uint32_t bits = little(4, what);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  WorldFile& world_;
+  size_t pos_ = 0;
+};
+
+int16_t wrappingProduct(int16_t value, uint16_t factor) {
+  const uint32_t product = static_cast<uint32_t>(static_cast<uint16_t>(value)) * factor;
+  return static_cast<int16_t>(static_cast<uint16_t>(product));
+}
+
+std::string n(long long v) {
+  return std::to_string(v);
+}
+
+}  // namespace
+
+WorldFile parseWorldBytes(const std::vector<uint8_t>& bytes) {
+  WorldFile world;
+  world.fileSize = bytes.size();
+  Cursor in(bytes, world);
+
+  in.read(world.magic, kMagicBytes, "the magic");
+  world.magicBytesRead = bytes.size() < kMagicBytes ? bytes.size() : kMagicBytes;
+  world.magicOk = std::memcmp(world.magic, kMagic, kMagicBytes) == 0 && !world.truncated;
+
+  world.sectorCount = in.i16("the sector count");
+  if (world.sectorCount > 0) world.sectors.resize(static_cast<size_t>(world.sectorCount));
+  for (size_t s = 0; s < world.sectors.size(); ++s) {
+    RawSector& sector = world.sectors[s];
+    const std::string name = "sector " + n(static_cast<long long>(s) + 1);
+    sector.offset = in.position();
+    sector.storedFloor = in.i16("the block of " + name);
+    sector.wallCount = in.i16("the block of " + name);
+    for (int w = 1; w <= sector.wallCount; ++w) {
+      if (in.atEnd()) {
+        // The rest of this sector's walls read as zeros; they are not kept.
+        in.skipVirtually(static_cast<size_t>(sector.wallCount - w + 1) * kWallRecordBytes);
+        if (!world.truncated) {
+          world.truncated = true;
+          world.endedIn = "before wall " + n(w) + " of " + name;
+        }
+        break;
+      }
+      RawWall wall;
+      const std::string what = "wall " + n(w) + " of " + name;
+      wall.offset = in.position();
+      wall.xMin = in.i32(what);
+      wall.xMax = in.i32(what);
+      in.read(wall.spareBounds, sizeof wall.spareBounds, what);
+      wall.slope = in.f32(what);
+      wall.intercept = in.f32(what);
+      in.read(wall.spareLine, sizeof wall.spareLine, what);
+      wall.neighbour = in.i16(what);
+      sector.walls.push_back(wall);
+    }
+  }
+
+  world.itemCount = in.i16("the item count");
+  for (int i = 1; i <= world.itemCount; ++i) {
+    if (in.atEnd()) {
+      in.skipVirtually(static_cast<size_t>(world.itemCount - i + 1) * kItemRecordBytes);
+      if (!world.truncated) {
+        world.truncated = true;
+        world.endedIn = "before item " + n(i);
+      }
+      break;
+    }
+    RawItem item;
+    const std::string what = "item " + n(i);
+    item.offset = in.position();
+    for (int16_t& v : item.values) v = in.i16(what);
+    item.last = in.little(4, what);
+    world.items.push_back(item);
+  }
+
+  RawViewer& viewer = world.viewer;
+  viewer.offset = in.position();
+  viewer.angle = in.i16("the viewer block");
+  viewer.x = in.f32("the viewer block");
+  viewer.previousX = in.f32("the viewer block");
+  viewer.y = in.f32("the viewer block");
+  viewer.previousY = in.f32("the viewer block");
+  viewer.sector = in.i16("the viewer block");
+  world.endOffset = in.position();
+  world.trailingBytes = bytes.size() > world.endOffset ? bytes.size() - world.endOffset : 0;
+  return world;
+}
+
+WorldFile readWorldFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) throw cli::Failure("no world file " + path);
+  if (std::filesystem::is_directory(path, error)) throw cli::Failure(path + " is a folder");
+  return parseWorldBytes(cli::readWholeFile(path));
+}
+
+int16_t scaledFloor(int16_t stored) {
+  return wrappingProduct(stored, 200);
+}
+
+CeilingDerivation deriveCeiling(const WorldFile& world) {
+  CeilingDerivation result;
+  for (size_t s = 0; s < world.sectors.size(); ++s) {
+    const int16_t h = world.sectors[s].storedFloor;
+    if (h > result.ceilingHeight) {
+      result.ceilingHeight = wrappingProduct(h, 800);
+      result.sector = static_cast<int>(s) + 1;
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> loaderRefusals(const WorldFile& world) {
+  std::vector<std::string> out;
+  if (!world.magicOk) {
+    out.push_back("the magic is " + showMagic(world) + ", not \"RKv10\"");
+    return out;  // the loader reads nothing after a wrong magic
+  }
+  if (world.sectorCount > kMaxSectors)
+    out.push_back(n(world.sectorCount) + " sectors (at most " + n(kMaxSectors) + ")");
+  for (size_t s = 0; s < world.sectors.size(); ++s) {
+    const RawSector& sector = world.sectors[s];
+    const long long number = static_cast<long long>(s) + 1;
+    if (sector.wallCount > kMaxWalls)
+      out.push_back("sector " + n(number) + " has " + n(sector.wallCount) + " walls (at most " +
+                    n(kMaxWalls) + ")");
+    for (size_t w = 0; w < sector.walls.size(); ++w) {
+      const int16_t neighbour = sector.walls[w].neighbour;
+      if (neighbour < 0 || neighbour > kMaxSectors)
+        out.push_back("wall " + n(static_cast<long long>(w) + 1) + " of sector " + n(number) +
+                      " names sector " + n(neighbour) + " (0 to " + n(kMaxSectors) + ")");
+    }
+  }
+  if (world.viewer.angle < 0 || world.viewer.angle > 1280)
+    out.push_back("viewer angle " + n(world.viewer.angle) + " (0 to 1280)");
+  if (world.viewer.sector < 0 || world.viewer.sector > kMaxSectors)
+    out.push_back("viewer sector " + n(world.viewer.sector) + " (0 to " + n(kMaxSectors) + ")");
+  return out;
+}
+
+std::string showMagic(const WorldFile& world) {
+  std::string out = "\"";
+  for (size_t i = 0; i < world.magicBytesRead; ++i) {
+    const uint8_t c = world.magic[i];
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::string showReal(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
+  return buf;
+}
+
+WallEnds wallEnds(const RawWall& wall) {
+  const double m = wall.slope;
+  const double b = wall.intercept;
+  const double x1 = wall.xMin;
+  const double x2 = wall.xMax;
+  return {x1, m * x1 + b, x2, m * x2 + b};
+}
+
+bool insideSector(const RawSector& sector, double x, double y) {
+  bool inside = false;
+  for (const RawWall& wall : sector.walls) {
+    const WallEnds e = wallEnds(wall);
+    if (!std::isfinite(e.y1) || !std::isfinite(e.y2)) continue;
+    // Counts the segments crossed by the ray from (x, y) toward +x; each end
+    // belongs to the segment only on its lower side, so shared ends count once.
+    if ((e.y1 > y) == (e.y2 > y)) continue;
+    const double cross = e.x1 + (y - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1);
+    if (cross > x) inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace torvel::worldfile
