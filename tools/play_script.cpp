@@ -22,6 +22,8 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
     backend.lineSink = keepLine;
     backend.lineContext = &result.lines;
   }
+  backend.saveHook = options.saveHook;
+  backend.saveContext = options.saveContext;
   auto pc = std::make_unique<Pc>(clock, &backend);
   auto state = std::make_unique<SystemState>();
 
@@ -45,6 +47,7 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
   for (int i = 0; i < backend.modeChangeCount && i < 16; ++i)
     result.modeChanges.push_back(backend.modeChanges[i]);
   result.mode = pc->mode;
+  result.colours = pc->colours;
   result.viewer = state->world.viewer;
   result.quality = state->quality;
   result.meter = state->meter;

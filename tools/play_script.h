@@ -17,6 +17,9 @@ namespace torvel {
 struct PlayOptions {
   std::FILE* echo = nullptr;  // every console line is printed here as it completes
   bool keepLines = false;     // collect the console lines in PlayResult::lines
+  // Called at every save event of the script, before the file is written.
+  void (*saveHook)(void* context, const Pc& pc, const ScriptEvent& event) = nullptr;
+  void* saveContext = nullptr;
 };
 
 // The state of the machine and of the program when the run has ended.
@@ -27,6 +30,7 @@ struct PlayResult {
   std::vector<std::string> screen;       // the 25 text rows at the end, trailing blanks removed
   std::vector<DisplayMode> modeChanges;  // the display modes entered, in order (first 16)
   DisplayMode mode = DisplayMode::Text80x25;
+  ColourTable colours;
   Viewer viewer;
   int16_t quality = 0;
   FrameRateMeter meter;

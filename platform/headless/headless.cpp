@@ -55,6 +55,7 @@ void ScriptedBackend::feed(Pc& pc, bool waiting) {
 }
 
 void ScriptedBackend::save(Pc& pc, const ScriptEvent& event) {
+  if (saveHook != nullptr) saveHook(saveContext, pc, event);
   std::string error;
   if (!saveMachineScreen(pc, event.path, event.append, &error))
     throw ProgramExit{kScriptSaveFailedStatus,

@@ -76,6 +76,10 @@ class ScriptedBackend final : public Backend {
   // Called with every completed console line when set.
   void (*lineSink)(void* context, std::string_view line) = nullptr;
   void* lineContext = nullptr;
+  // Called at every save event, before the file is written, with the machine
+  // as the script sees it there; lets a test look at any state at that point.
+  void (*saveHook)(void* context, const Pc& pc, const ScriptEvent& event) = nullptr;
+  void* saveContext = nullptr;
 
   // What the run has done so far.
   uint64_t keyReads = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,6 +128,35 @@ key Escape       # pass 15
   std::vector<uint8_t> png = testing::fileBytes("frame.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png[1], 'P');
+}
+
+// The file's colours on the title screen and in play; the adapter's own text
+// colours again on the closing screen.
+TEST(Program, ColoursFollowTheDisplayModes) {
+  FreshFolder folder;
+  testing::writeDiamondWorld("tsunami.rvx");
+  std::vector<uint8_t> file(768);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>((i * 7 + 3) % 64);
+  testing::WorldBytes palette;
+  palette.bytes = file;
+  palette.write("grad.pal");
+
+  std::vector<ColourTable> seen;
+  PlayOptions options;
+  options.saveContext = &seen;
+  options.saveHook = [](void* context, const Pc& pc, const ScriptEvent&) {
+    static_cast<std::vector<ColourTable>*>(context)->push_back(pc.colours);
+  };
+  PlayResult r = runScript(
+      parseScript("type 1\nsave title.txt\nkey Enter\nsave play.txt\nkey Escape\n", "s"), options);
+  ASSERT_EQ(r.status, 0) << r.message;
+  ASSERT_EQ(seen.size(), 2u);
+  for (const ColourTable& table : seen)
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(table.rgb[i][c], file[3 * i + c]) << i << "/" << c;
+  ColourTable text;
+  loadDefaultColours(text, DisplayMode::Text80x25);
+  EXPECT_EQ(std::memcmp(r.colours.rgb, text.rgb, sizeof text.rgb), 0);
 }
 
 TEST(Program, AnswersMapToQualities) {
