@@ -1,12 +1,16 @@
 // Fuzz target: typed lines. The input is used twice:
-//  1. as one line for the answer conversion, checked against a plain decimal
-//     reading whenever the line is nothing but blanks, a sign and digits;
+//  1. up to its first line feed, as one line for the answer conversion,
+//     checked against the C library's reading whenever it is a plain decimal
+//     number;
 //  2. as keys typed into the console's answer dialogue: every byte is an
 //     ordinary key (a line feed types Enter), except a 0 byte, which makes the
 //     next byte the scan code of an extended key. The dialogue ends when the
 //     keys run out or after a few refused answers.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -18,26 +22,47 @@ using namespace torvel;
 
 constexpr int kMaxRefusals = 6;
 
-// The value of a line that is blanks, an optional sign, decimal digits and
-// blanks; returns false for any other line. `overflow` tells a number outside
-// the 16-bit range.
-bool plainDecimal(std::string_view line, int32_t& value, bool& overflow) {
+// An independent reading of a decimal answer: blanks, an optional sign,
+// digits with an optional point, an optional exponent (E or D) and blanks,
+// converted by the C library in extended precision and rounded half to even.
+// Returns false for any other line, and for lines with more significant
+// digits than extended precision tells apart near a half.
+bool referenceDecimal(std::string_view line, int32_t& value, bool& overflow) {
+  size_t first = 0;
+  size_t last = line.size();
+  while (first < last && line[first] == ' ') ++first;
+  while (last > first && line[last - 1] == ' ') --last;
+  std::string text(line.substr(first, last - first));
   size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  const size_t digitsStart = i;
-  int64_t magnitude = 0;
-  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-    if (magnitude < 1000000) magnitude = magnitude * 10 + (line[i] - '0');
-    ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  int mantissaDigits = 0;
+  int significant = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      ++mantissaDigits;
+      if (significant > 0 || c != '0') ++significant;
+    } else {
+      break;
+    }
   }
-  if (i == digitsStart) return false;
-  while (i < line.size() && line[i] == ' ') ++i;
-  if (i != line.size()) return false;
-  const int64_t v = negative ? -magnitude : magnitude;
-  overflow = v < -32768 || v > 32767;
-  value = static_cast<int32_t>(overflow ? 0 : v);
+  if (mantissaDigits == 0 || significant > 18) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    text[i] = 'e';
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t exponentStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == exponentStart) return false;
+  }
+  if (i != text.size()) return false;
+  const long double v = std::strtold(text.c_str(), nullptr);
+  const long double r = std::nearbyintl(v);  // the default mode: half to even
+  overflow = !(r >= -32768.0L && r <= 32767.0L);
+  value = overflow ? 0 : static_cast<int32_t>(r);
   return true;
 }
 
@@ -46,7 +71,7 @@ void checkConversion(std::string_view line) {
   const AnswerVerdict verdict = convertAnswer(line, value);
   int32_t expected = 0;
   bool overflow = false;
-  if (!plainDecimal(line, expected, overflow)) return;
+  if (!referenceDecimal(line, expected, overflow)) return;
   if (overflow) {
     if (verdict != AnswerVerdict::Overflow) __builtin_trap();
   } else if (verdict != AnswerVerdict::Taken || value != expected) {
@@ -89,7 +114,8 @@ class TypingBackend final : public Backend {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  checkConversion(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkConversion(text.substr(0, text.find('\n')));
 
   VirtualClock clock;
   TypingBackend backend(data, size);

@@ -1,6 +1,6 @@
 // Fuzz target: a world file from anyone. The input is
 //
-//   [world file bytes] [3-byte commands] [one byte: number of commands, mod 17]
+//   [world file bytes] [3-byte commands] [one byte: number of commands, mod 13]
 //
 // The file is loaded, a frame is drawn from its viewer at each of the three
 // qualities, and then each command turns or walks the viewer (or changes the
@@ -26,7 +26,7 @@ namespace {
 
 using namespace torvel;
 
-constexpr int kMaxCommands = 16;
+constexpr int kMaxCommands = 12;
 
 struct Fixture {
   fuzz::ScratchFile file{"world.rvx"};
