@@ -1,5 +1,6 @@
 // The display adapter: modes, the colour table and the 320x200 screen memory.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -76,20 +77,6 @@ void setDisplayMode(Pc& pc, DisplayMode mode) {
   if (pc.backend != nullptr) pc.backend->displayModeChanged(pc);
 }
 
-void fillBox(Pc& pc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
-  if ((++pc.fillBoxCalls & 0xFFu) == 0) serviceTimer(pc);
-  const int32_t xa = std::max(std::min(x1, x2), int32_t{0});
-  const int32_t xb = std::min(std::max(x1, x2), int32_t{kScreenWidth - 1});
-  const int32_t ya = std::max(std::min(y1, y2), int32_t{0});
-  const int32_t yb = std::min(std::max(y1, y2), int32_t{kScreenHeight - 1});
-  if (xa > xb || ya > yb) return;
-  const auto index = static_cast<uint8_t>(static_cast<uint16_t>(colour) & 0xFFu);
-  const auto height = static_cast<size_t>(yb - ya + 1);
-  uint8_t* column = pc.screenStore + detail::screenOffset(xa, ya);
-  for (int32_t x = xa; x <= xb; ++x, column += kScreenHeight) std::memset(column, index, height);
-  ++pc.screenGeneration;
-}
-
 void selectPaletteEntry(Pc& pc, uint8_t index) {
   detail::boundary(pc, PollReason::Other);
   pc.colours.writeIndex = index;
@@ -113,10 +100,49 @@ uint8_t pixelAt(const Pc& pc, int x, int y) {
   return pc.screenStore[detail::screenOffset(x, y)];
 }
 
+namespace {
+
+// Transposes an 8x8 block of bytes held as eight words (byte j of word i is
+// element (i, j)) by swapping ever larger sub-blocks across the diagonal.
+inline void transpose8x8(uint64_t (&a)[8]) {
+  for (int i = 0; i < 8; i += 2) {
+    const uint64_t t = ((a[i] >> 8) ^ a[i + 1]) & 0x00FF00FF00FF00FFull;
+    a[i + 1] ^= t;
+    a[i] ^= t << 8;
+  }
+  for (int i : {0, 1, 4, 5}) {
+    const uint64_t t = ((a[i] >> 16) ^ a[i + 2]) & 0x0000FFFF0000FFFFull;
+    a[i + 2] ^= t;
+    a[i] ^= t << 16;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t t = ((a[i] >> 32) ^ a[i + 4]) & 0x00000000FFFFFFFFull;
+    a[i + 4] ^= t;
+    a[i] ^= t << 32;
+  }
+}
+
+}  // namespace
+
 void copyScreenRows(const Pc& pc, uint8_t* out) {
-  for (int x = 0; x < kScreenWidth; ++x) {
-    const uint8_t* column = pc.screenStore + detail::screenOffset(x, 0);
-    for (int y = 0; y < kScreenHeight; ++y) out[y * kScreenWidth + x] = column[y];
+  static_assert(kScreenWidth % 8 == 0 && kScreenHeight % 8 == 0);
+  if constexpr (std::endian::native == std::endian::little) {
+    // 8x8 tiles: eight column pieces in, eight row pieces out.
+    for (int x = 0; x < kScreenWidth; x += 8) {
+      for (int y = 0; y < kScreenHeight; y += 8) {
+        uint64_t block[8];
+        for (int i = 0; i < 8; ++i) {
+          std::memcpy(&block[i], pc.screenStore + detail::screenOffset(x + i, y), 8);
+        }
+        transpose8x8(block);
+        for (int j = 0; j < 8; ++j) std::memcpy(out + (y + j) * kScreenWidth + x, &block[j], 8);
+      }
+    }
+  } else {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint8_t* column = pc.screenStore + detail::screenOffset(x, 0);
+      for (int y = 0; y < kScreenHeight; ++y) out[y * kScreenWidth + x] = column[y];
+    }
   }
 }
 

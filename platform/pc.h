@@ -8,9 +8,11 @@
 // hundred calls, so that the column caster stays fast).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -186,7 +188,9 @@ constexpr int kAnswerMaxLength = 255;
 
 // ---- Display adapter ----
 void setDisplayMode(Pc& pc, DisplayMode mode);
-void fillBox(Pc& pc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+// Paints the box with corners (x1, y1) and (x2, y2), in any order, clipped to
+// the screen, in palette index colour & 255. Defined below.
+inline void fillBox(Pc& pc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
 void selectPaletteEntry(Pc& pc, uint8_t index);
 void writePaletteComponent(Pc& pc, uint8_t value);
 
@@ -238,5 +242,32 @@ void serviceTimer(Pc& pc);
 
 // The adapter's default colours for a mode (what re-programming restores).
 void loadDefaultColours(ColourTable& table, DisplayMode mode);
+
+// ---- Inside the display adapter ----
+namespace detail {
+// Screen memory is kept column by column: the caster's boxes are narrow and
+// tall, so a box is one memset per column (and the picture is converted to
+// rows once per presentation).
+constexpr size_t screenOffset(int x, int y) {
+  return static_cast<size_t>(x) * kScreenHeight + static_cast<size_t>(y);
+}
+}  // namespace detail
+
+// The column caster calls fillBox about 1600 times a frame, so its body is
+// compiled into the caller; the pending timer event is looked at only every
+// 256th call.
+inline void fillBox(Pc& pc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  if ((++pc.fillBoxCalls & 0xFFu) == 0) serviceTimer(pc);
+  const int32_t xa = std::max(std::min(x1, x2), int32_t{0});
+  const int32_t xb = std::min(std::max(x1, x2), int32_t{kScreenWidth - 1});
+  const int32_t ya = std::max(std::min(y1, y2), int32_t{0});
+  const int32_t yb = std::min(std::max(y1, y2), int32_t{kScreenHeight - 1});
+  if (xa > xb || ya > yb) return;
+  const auto index = static_cast<uint8_t>(static_cast<uint16_t>(colour) & 0xFFu);
+  const auto height = static_cast<size_t>(yb - ya + 1);
+  uint8_t* column = pc.screenStore + detail::screenOffset(xa, ya);
+  for (int32_t x = xa; x <= xb; ++x, column += kScreenHeight) std::memset(column, index, height);
+  ++pc.screenGeneration;
+}
 
 }  // namespace torvel

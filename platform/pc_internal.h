@@ -19,12 +19,6 @@ inline void awaitInput(Pc& pc) {
   pc.backend->waitForInput(pc);
 }
 
-// Screen memory is kept column by column: the caster's boxes are narrow and
-// tall, so a box is one memset per column.
-inline size_t screenOffset(int x, int y) {
-  return static_cast<size_t>(x) * kScreenHeight + static_cast<size_t>(y);
-}
-
 void blankConsole(TextConsole& console);
 void clearPixels(Pc& pc);
 

@@ -58,6 +58,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillBox,
                                            BoxCase{kMin, kMin, kMax, kMax, 3, 0, 0, 319, 199, 3},
                                            BoxCase{kMax, 5, kMax, 5, 3, 1, 0, 0, 0, 0}));
 
+TEST_F(Machine, RowCopyAndPixelReadsAgreeWithWhatWasPainted) {
+  auto colourOf = [](int x, int y) { return static_cast<int16_t>(x * 31 + y * 17); };
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) fillBox(pc, x, y, x, y, colourOf(x, y));
+  }
+  std::vector<uint8_t> rows(kScreenWidth * kScreenHeight);
+  copyScreenRows(pc, rows.data());
+  int wrong = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto want = static_cast<uint8_t>(colourOf(x, y) & 0xFF);
+      wrong += rows[y * kScreenWidth + x] != want || pixelAt(pc, x, y) != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Machine, StartsInTextModeWithTheDefaultColours) {
   EXPECT_EQ(pc.mode, DisplayMode::Text80x25);
   const uint8_t black[3] = {0, 0, 0}, grey[3] = {42, 42, 42};
