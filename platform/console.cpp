@@ -75,16 +75,21 @@ KeyCode nextTypedKey(Pc& pc) {
   }
 }
 
+// The cursor shows while a line is typed, and goes away however typing ends.
 struct CursorShown {
-  explicit CursorShown(TextConsole& c) : console(c) { console.cursorVisible = true; }
-  ~CursorShown() { console.cursorVisible = false; }
-  TextConsole& console;
+  explicit CursorShown(Pc& machine) : pc(machine) { show(true); }
+  ~CursorShown() { show(false); }
+  void show(bool on) {
+    pc.console.cursorVisible = on;
+    ++pc.screenGeneration;
+  }
+  Pc& pc;
 };
 
 // Lets the user type one line after the prompt; returns it once Enter ends it.
 std::string_view editLine(Pc& pc, char (&line)[kAnswerMaxLength]) {
   TextConsole& c = pc.console;
-  CursorShown shown(c);
+  CursorShown shown(pc);
   int start = c.cursorRow * c.columns + c.cursorColumn;  // where the answer begins
   int16_t startRow = c.cursorRow;                        // the cursor with nothing typed
   const int16_t startColumn = c.cursorColumn;

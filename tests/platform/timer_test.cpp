@@ -16,6 +16,13 @@ TEST(TimerPeriod, IsEighteenTicksPerSecondPlusAFifthRounded) {
   for (auto [n, ticks] : cases) EXPECT_EQ(timerPeriodTicks(n), ticks) << n;
 }
 
+TEST(VirtualClockTime, MovesOnlyWhenAdvanced) {
+  VirtualClock clock;
+  clock.advanceSeconds(1.5);
+  clock.advanceSeconds(-2.0);  // time never goes back
+  EXPECT_EQ(clock.nowNanoseconds(), 1500000000u);
+}
+
 // The nanosecond at which the k-th expiry of an n-tick period falls.
 uint64_t expiryAt(uint64_t k, uint64_t ticks) {
   const uint64_t num = k * ticks * 65536ull * 1000000000ull;
