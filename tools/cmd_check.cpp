@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kMaxSectors = 30;
 constexpr int kMaxWalls = 50;
+constexpr size_t kLintedWalls = 1000;
 
 std::string n(long long v) {
   return std::to_string(v);
@@ -353,6 +354,9 @@ std::vector<std::string> findProblems(const WorldFile& world) {
       out.push_back("sector " + n(static_cast<long long>(s)) + ": " + n(sector.wallCount) +
                     " walls, more than the 50 the viewer holds");
     if (sector.offset >= world.fileSize) continue;  // past the end: reported once above
+    // Far beyond what the viewer holds the file is refused anyway; its walls
+    // are not looked at one by one.
+    if (s > kMaxSectors || sector.walls.size() > kLintedWalls) continue;
     checkSectorWalls(world, s, out);
     // Corners are only looked at in sectors the viewer can hold.
     checkOutline(

@@ -113,8 +113,9 @@ inline WallSpec edge(int32_t x1, double y1, int32_t x2, double y2, int16_t neigh
 // Every number is exact in single precision.
 inline WorldSpec twoRooms() {
   WorldSpec w;
-  w.sectors.push_back({0, {edge(0, 0, 100, 50), edge(100, 50, 200, 0), edge(0, 0, 200, 0, 2)}});
-  w.sectors.push_back({2, {edge(100, -50, 200, 0), edge(0, 0, 100, -50), edge(0, 0, 200, 0, 1)}});
+  w.sectors.push_back({0, {edge(0, 0, 100, 50), edge(100, 50, 200, 0), edge(0, 0, 200, 0, 2)}, {}});
+  w.sectors.push_back(
+      {2, {edge(100, -50, 200, 0), edge(0, 0, 100, -50), edge(0, 0, 200, 0, 1)}, {}});
   w.x = 100;
   w.y = 20;
   w.sector = 1;
@@ -122,10 +123,11 @@ inline WorldSpec twoRooms() {
 }
 
 // Runs an rvx command function on `args`, returning its exit status (2 for a
-// failure it throws, as rvx reports it) and what it printed on stdout.
+// failure it throws, as rvx reports it) and what it printed.
 struct CommandResult {
   int status = 0;
   std::string out;
+  std::string err;
   std::string failure;
 };
 inline CommandResult runCommand(int (*command)(int, char**), std::vector<std::string> args) {
@@ -133,6 +135,7 @@ inline CommandResult runCommand(int (*command)(int, char**), std::vector<std::st
   for (std::string& a : args) argv.push_back(a.data());
   CommandResult result;
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   try {
     result.status = command(static_cast<int>(argv.size()), argv.data());
   } catch (const std::exception& e) {
@@ -140,6 +143,7 @@ inline CommandResult runCommand(int (*command)(int, char**), std::vector<std::st
     result.failure = e.what();
   }
   result.out = ::testing::internal::GetCapturedStdout();
+  result.err = ::testing::internal::GetCapturedStderr();
   return result;
 }
 
