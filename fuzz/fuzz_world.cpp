@@ -4,7 +4,8 @@
 //
 // The file is loaded, a frame is drawn from its viewer at each of the three
 // qualities, and then each command turns or walks the viewer (or changes the
-// quality) and is followed by a frame. Command bytes: op (low 2 bits), a, b.
+// quality) and is followed by a frame. Every frame must paint the whole
+// screen in the caster's colours. Command bytes: op (low 2 bits), a, b.
 //   op 0: turn by the 16-bit value a + 256 b      (any count the mouse can give)
 //   op 1: walk by the 16-bit value a + 256 b
 //   op 2: one mouse reading: turn by (signed) a, then walk by (signed) b
@@ -31,6 +32,7 @@ constexpr int kMaxCommands = 12;
 struct Fixture {
   fuzz::ScratchFile file{"world.rvx"};
   AngleTables tables;
+  uint8_t screen[kScreenWidth * kScreenHeight] = {};
   Fixture() { buildTables(tables); }
 };
 
@@ -45,6 +47,21 @@ void checkViewer(const WorldModel& world) {
   const Viewer& v = world.viewer;
   if (v.angle < 0 || v.angle > kAngleSteps) __builtin_trap();
   if (v.sector < 0 || v.sector > kMaxSectors) __builtin_trap();
+}
+
+// Draws a frame over a screen filled with index 255, which the caster never
+// paints (its floors and risers are entries 6 and 4 of a band of 16, then
+// the ceiling 75 and the wall shades 23 to 26): every pixel must be painted,
+// and with one of those colours.
+void frame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster, int16_t quality,
+           uint8_t* screen) {
+  fillBox(pc, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 255);
+  renderFrame(pc, world, tables, caster, quality);
+  copyScreenRows(pc, screen);
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    const uint8_t p = screen[i];
+    if (p % 16 != 4 && p % 16 != 6 && p != 75 && (p < 23 || p > 26)) __builtin_trap();
+  }
 }
 
 int16_t value16(uint8_t low, uint8_t high) {
@@ -109,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkViewer(*world);
     setDisplayMode(*pc, DisplayMode::Graphics320x200);
     for (int16_t quality = 0; quality <= 2; ++quality) {
-      renderFrame(*pc, *world, f.tables, *caster, quality);
+      frame(*pc, *world, f.tables, *caster, quality, f.screen);
     }
     int16_t quality = 0;
     for (size_t i = 0; i < commandCount; ++i) {
       applyCommand(*world, f.tables, quality, commands + 3 * i);
       checkViewer(*world);
-      renderFrame(*pc, *world, f.tables, *caster, quality);
+      frame(*pc, *world, f.tables, *caster, quality, f.screen);
     }
   } catch (const ProgramExit&) {
     // The backend stopped a run that kept waiting for keys.
