@@ -4,21 +4,25 @@
 //
 // The file is loaded, a frame is drawn from its viewer at each of the three
 // qualities, and then each command turns or walks the viewer (or changes the
-// quality) and is followed by a frame. Every frame must paint the whole
-// screen in the caster's colours. Command bytes: op (low 2 bits), a, b.
+// quality) and is followed by a frame. The loaded model must agree with what
+// the tools' reader of world files makes of the same bytes, and every frame
+// must paint the whole screen in the caster's colours. Command bytes: op (low 2 bits), a, b.
 //   op 0: turn by the 16-bit value a + 256 b      (any count the mouse can give)
 //   op 1: walk by the 16-bit value a + 256 b
 //   op 2: one mouse reading: turn by (signed) a, then walk by (signed) b
 //   op 3: quality a mod 3, then the arrow key b mod 4
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "render/tables.h"
+#include "tools/world_file.h"
 #include "world/loader.h"
 #include "world/movement.h"
 #include "world/world_model.h"
@@ -62,6 +66,66 @@ void frame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
     const uint8_t p = screen[i];
     if (p % 16 != 4 && p % 16 != 6 && p != 75 && (p < 23 || p > 26)) __builtin_trap();
   }
+}
+
+bool sameBits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameModel(const WorldModel& a, const WorldModel& b) {
+  if (a.sectorCount != b.sectorCount || a.ceilingHeight != b.ceilingHeight) return false;
+  for (int i = 0; i < kFloorHeightSlots; ++i) {
+    if (a.floorHeight[i] != b.floorHeight[i]) return false;
+  }
+  for (int s = 0; s < kSectorSlots; ++s) {
+    if (a.wallCount[s] != b.wallCount[s]) return false;
+    for (int w = 0; w < kWallSlots; ++w) {
+      const Wall& x = a.walls[s][w];
+      const Wall& y = b.walls[s][w];
+      if (x.xMin != y.xMin || x.xMax != y.xMax || !sameBits(x.slope, y.slope) ||
+          !sameBits(x.intercept, y.intercept) || x.neighbour != y.neighbour) {
+        return false;
+      }
+    }
+  }
+  const Viewer& u = a.viewer;
+  const Viewer& v = b.viewer;
+  return u.angle == v.angle && sameBits(u.x, v.x) && sameBits(u.previousX, v.previousX) &&
+         sameBits(u.y, v.y) && sameBits(u.previousY, v.previousY) && u.sector == v.sector &&
+         u.eyeHeight == v.eyeHeight;
+}
+
+// The loader against the tools' own reader of world files: the file is
+// refused exactly when the reader finds a number outside the tables, and a
+// loaded model holds what the reader read.
+void checkAgainstReader(const WorldModel& loaded, const uint8_t* data, size_t size) {
+  const worldfile::WorldFile file =
+      worldfile::parseWorldBytes(std::vector<uint8_t>(data, data + size));
+  auto expected = std::make_unique<WorldModel>();
+  if (!worldfile::loaderRefusals(file).empty()) {
+    if (!sameModel(loaded, *expected)) __builtin_trap();
+    return;
+  }
+  WorldModel& e = *expected;
+  e.sectorCount = file.sectorCount;
+  e.ceilingHeight = worldfile::deriveCeiling(file).ceilingHeight;
+  for (size_t i = 0; i < file.sectors.size(); ++i) {
+    const worldfile::RawSector& sector = file.sectors[i];
+    e.floorHeight[i + 1] = worldfile::scaledFloor(sector.storedFloor);
+    e.wallCount[i + 1] = sector.wallCount;
+    for (size_t w = 0; w < sector.walls.size(); ++w) {
+      const worldfile::RawWall& r = sector.walls[w];
+      e.walls[i + 1][w + 1] = Wall{r.xMin, r.xMax, r.slope, r.intercept, r.neighbour};
+    }
+  }
+  const worldfile::RawViewer& v = file.viewer;
+  e.viewer.angle = v.angle;
+  e.viewer.x = v.x;
+  e.viewer.previousX = v.previousX;
+  e.viewer.y = v.y;
+  e.viewer.previousY = v.previousY;
+  e.viewer.sector = v.sector;
+  if (!sameModel(loaded, e)) __builtin_trap();
 }
 
 int16_t value16(uint8_t low, uint8_t high) {
@@ -123,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto caster = std::make_unique<Caster>();
   try {
     loadWorld(*pc, *world, f.file.path());
+    checkAgainstReader(*world, data, fileSize);
     checkViewer(*world);
     setDisplayMode(*pc, DisplayMode::Graphics320x200);
     for (int16_t quality = 0; quality <= 2; ++quality) {
