@@ -359,10 +359,12 @@ std::vector<std::string> findProblems(const WorldFile& world) {
     if (s > kMaxSectors || sector.walls.size() > kLintedWalls) continue;
     checkSectorWalls(world, s, out);
     // Corners are only looked at in sectors the viewer can hold.
-    checkOutline(
-        world, s,
-        s <= static_cast<size_t>(kMaxSectors) && sector.walls.size() <= 50u ? &corners : nullptr,
-        out);
+    checkOutline(world, s,
+                 s <= static_cast<size_t>(kMaxSectors) &&
+                         sector.walls.size() <= static_cast<size_t>(kMaxWalls)
+                     ? &corners
+                     : nullptr,
+                 out);
   }
 
   const RawViewer& v = world.viewer;
