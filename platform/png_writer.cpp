@@ -10,9 +10,8 @@
 namespace torvel {
 namespace {
 
-bool writePng(const std::string& path, const uint8_t* data, int width, int height,
-              int colourType, int bytesPerPixel, const uint8_t (*palette)[3],
-              std::string* error) {
+bool writePng(const std::string& path, const uint8_t* data, int width, int height, int colourType,
+              int bytesPerPixel, const uint8_t (*palette)[3], std::string* error) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {
     if (error) *error = "cannot write " + path + ": " + std::strerror(errno);

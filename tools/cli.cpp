@@ -65,7 +65,8 @@ int64_t parseInteger(const std::string& text, const std::string& what, int64_t l
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
+  if (text.empty() || *end != '\0' || errno == ERANGE ||
+      std::isspace(static_cast<unsigned char>(text[0])))
     throw Failure(what + " must be a whole number, not \"" + text + "\"");
   if (v < lo || v > hi)
     throw Failure(what + " must lie in " + std::to_string(lo) + " to " + std::to_string(hi) +
