@@ -63,11 +63,12 @@ double bandValue(int entry) {
 
 Palette makeGradientPalette() {
   Palette p{};
-  // One hue per band, stepped by the golden ratio around the colour wheel so
-  // that sectors with neighbouring numbers get far-apart hues.
+  // Sixteen hues evenly round the colour wheel, dealt out seven apart so that
+  // bands with neighbouring numbers get far-apart hues; odd bands are paler,
+  // which separates the few pairs whose hues come close.
   for (int band = 0; band < kEntries / kBandSize; ++band) {
-    double hue = std::fmod(0.08 + band * 0.6180339887, 1.0);
-    double saturation = band % 2 == 0 ? 0.55 : 0.7;
+    double hue = std::fmod(0.03 + (band * 7 % 16) / 16.0, 1.0);
+    double saturation = band % 2 == 0 ? 0.62 : 0.42;
     for (int e = 0; e < kBandSize; ++e)
       set(p, band * kBandSize + e, fromHsv(hue, saturation, bandValue(e)));
   }
