@@ -49,12 +49,8 @@ void pixelsToRgb(const uint32_t* pixels, size_t count, uint8_t* rgb) {
 
 Rect letterbox(int windowW, int windowH, int aspectW, int aspectH) {
   if (windowW <= 0 || windowH <= 0 || aspectW <= 0 || aspectH <= 0) return {};
-  int64_t w = windowW;
-  int64_t h = int64_t(windowW) * aspectH / aspectW;
-  if (h > windowH) {
-    h = windowH;
-    w = int64_t(windowH) * aspectW / aspectH;
-  }
+  const int64_t w = std::min<int64_t>(windowW, int64_t(windowH) * aspectW / aspectH);
+  const int64_t h = std::min<int64_t>(windowH, int64_t(windowW) * aspectH / aspectW);
   Rect r;
   r.w = int(w);
   r.h = int(h);

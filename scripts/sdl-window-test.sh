@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# End-to-end tests of the torvel window on a virtual X display, driven with
+# xdotool as a person would drive it.
+#
+#   sdl-window-test.sh play TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
+#       Runs tests/sdl/window_input.txt in the window, compares the window
+#       with the headless run's screens, checks the console lines on standard
+#       output, a Ctrl+F5 screenshot and the exit status after the final
+#       screen is dismissed.
+#   sdl-window-test.sh close:STATE TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
+#       Closes the window (WM_DELETE_WINDOW) in STATE: prompt, start, loader,
+#       play or final; the program must end at once with status 0.
+#   sdl-window-test.sh no-display TORVEL
+#       Without a display the program must say so on one line and exit 1.
+#
+# Exits 77 (skipped) when xvfb-run or xdotool is missing.
+set -uo pipefail
+
+mode=$1
+torvel=$2
+
+fail() {
+  echo "sdl-window-test: $*" >&2
+  exit 1
+}
+
+if [[ $mode == no-display ]]; then
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \
+    timeout 20 "$torvel" 2>&1 >/dev/null)
+  status=$?
+  [[ $status == 1 ]] || fail "exit status $status without a display, expected 1"
+  [[ $(printf '%s\n' "$out" | wc -l) == 1 && $out == "torvel: "* ]] ||
+    fail "expected one line on standard error, got: $out"
+  exit 0
+fi
+
+rvx=$3
+xwindow=$4
+reference=$5
+source_dir=$6
+
+if [[ -z ${TORVEL_WINDOW_TEST_INNER:-} ]]; then
+  for tool in xvfb-run xdotool xauth; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "sdl-window-test: skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+      exit 77
+    fi
+  done
+  # A screen large enough for the window at four times 320x200.
+  TORVEL_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/torvel-window-XXXXXX)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+
+"$rvx" build "$source_dir/tests/sdl/window_world.src" -o tsunami.rvx >/dev/null || fail "rvx build failed"
+"$rvx" palette -o grad.pal >/dev/null || fail "rvx palette failed"
+if [[ $mode == close:loader ]]; then
+  printf 'not a world' >tsunami.rvx
+fi
+
+export SDL_VIDEODRIVER=x11 TORVEL_SQUARE_PIXELS=1 TORVEL_MOUSE_SENSITIVITY=1
+export ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+# Time for the program to take each action; more for the sanitizer build.
+settle=${TORVEL_WINDOW_TEST_SETTLE:-0.25}
+
+"$torvel" >stdout.txt 2>stderr.txt &
+pid=$!
+
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVEL$' 2>/dev/null | head -1)
+[[ -n $wid ]] || fail "the window did not appear; stderr: $(cat stderr.txt)"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard"
+sleep "$settle"
+
+# Waits up to $1 seconds for the program to end; sets $status.
+wait_end() {
+  local tenths=$(($1 * 10))
+  for ((i = 0; i < tenths; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the program did not end within $1 s; stdout: $(cat stdout.txt)"
+  fi
+  wait "$pid"
+  status=$?
+  pid=
+}
+
+act() {
+  case $1 in
+    type) xdotool type --delay 40 "$2" ;;
+    key) xdotool key "$2" ;;
+    mouse) xdotool mousemove_relative -- "$2" "$3" ;;
+    grab)
+      sleep 1
+      "$xwindow" grab "$wid" "$2.window.ppm" || fail "cannot grab the window"
+      ;;
+    *) fail "unknown action $1" ;;
+  esac
+  sleep "$settle"
+}
+
+if [[ $mode == play ]]; then
+  while read -r verb a b; do
+    [[ -z $verb || $verb == \#* ]] && continue
+    # The final Escape comes after the screenshot check.
+    [[ $verb == key && $a == Escape ]] && continue
+    act "$verb" "$a" "$b"
+  done <"$source_dir/tests/sdl/window_input.txt"
+
+  xdotool key ctrl+F5
+  sleep 1
+  [[ -s torvel-0001.png ]] || fail "Ctrl+F5 wrote no torvel-0001.png"
+  grep -qx 'torvel: screenshot written to torvel-0001.png' stderr.txt ||
+    fail "no line about the screenshot on stderr: $(cat stderr.txt)"
+
+  act key Escape
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "the final screen did not stay until a key was pressed"
+  xdotool key space
+  wait_end 10
+  [[ $status == 0 ]] || fail "exit status $status, expected 0; stderr: $(cat stderr.txt)"
+
+  for line in 'TORVEL v0.9' 'March, 2003 - Created by Ilse Varno' \
+    'Select Quality (1 = best, 3 = worst) : 2' 'press enter to begin, escape to exit' \
+    'Info and updates on TORVEL can be found at...' \
+    'Please send any questions or comments to...'; do
+    grep -qxF "$line" stdout.txt || fail "standard output lacks the line '$line'"
+  done
+  grep -Eqx 'Average FPS: [0-9]+' stdout.txt || fail "standard output lacks the average"
+  grep -Eqx 'Maximum FPS: [0-9]+' stdout.txt || fail "standard output lacks the maximum"
+  [[ $(tail -n 12 stdout.txt | head -n 1) == "Average FPS:"* ]] ||
+    fail "the closing screen is not the last twelve lines of standard output"
+
+  mkdir expected
+  "$reference" "$source_dir/tests/sdl/window_input.txt" 4 expected >/dev/null ||
+    fail "the headless reference run failed"
+  for shot in expected/*.expected.ppm; do
+    name=$(basename "$shot" .expected.ppm)
+    "$reference" compare "$name.window.ppm" "$shot" ||
+      fail "the window's '$name' screen differs from the headless run's"
+  done
+  exit 0
+fi
+
+case $mode in
+  close:prompt) marker='^March, 2003 - Created by Ilse Varno$' ;;
+  close:start)
+    act type 1
+    act key Return
+    marker='^press enter to begin, escape to exit$'
+    ;;
+  close:loader)
+    act type 1
+    act key Return
+    act key Return
+    marker='^Invalid File Format$'
+    ;;
+  close:play)
+    act type 1
+    act key Return
+    act key Return
+    sleep 0.5
+    marker='^press enter to begin, escape to exit$'
+    ;;
+  close:final)
+    act type 1
+    act key Return
+    act key Escape
+    sleep 0.5
+    marker='^Average FPS:'
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program ended before the window was closed"
+grep -Eq "$marker" stdout.txt || fail "not in the expected state; stdout: $(cat stdout.txt)"
+"$xwindow" close "$wid" || fail "cannot send the close request"
+wait_end 5
+[[ $status == 0 ]] || fail "exit status $status after closing the window, expected 0"
+exit 0

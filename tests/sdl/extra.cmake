@@ -1,0 +1,28 @@
+# The window's end-to-end tests on a virtual X display (skipped when xvfb-run
+# or xdotool is missing), and the no-display check.
+if(TARGET torvel_sdl)
+  find_package(X11 REQUIRED)
+  add_executable(sdl_xwindow ${CMAKE_CURRENT_LIST_DIR}/tools/xwindow.cpp)
+  target_link_libraries(sdl_xwindow PRIVATE torvel_warnings X11::X11)
+
+  add_executable(sdl_reference ${CMAKE_CURRENT_LIST_DIR}/tools/reference.cpp)
+  target_link_libraries(sdl_reference PRIVATE torvel_app torvel_headless torvel_sdl)
+
+  set(window_test ${CMAKE_SOURCE_DIR}/scripts/sdl-window-test.sh)
+  set(window_args $<TARGET_FILE:torvel> $<TARGET_FILE:rvx> $<TARGET_FILE:sdl_xwindow>
+      $<TARGET_FILE:sdl_reference> ${CMAKE_SOURCE_DIR})
+  set(window_tests sdl_window_play)
+  add_test(NAME sdl_window_play COMMAND bash ${window_test} play ${window_args})
+  foreach(state prompt start loader play final)
+    add_test(NAME sdl_window_close_${state} COMMAND bash ${window_test} close:${state} ${window_args})
+    list(APPEND window_tests sdl_window_close_${state})
+  endforeach()
+  # One virtual display at a time: parallel display numbers can collide.
+  set_tests_properties(${window_tests} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK torvel_xvfb)
+  if(TORVEL_SANITIZE)
+    set_tests_properties(${window_tests} PROPERTIES ENVIRONMENT TORVEL_WINDOW_TEST_SETTLE=0.5)
+  endif()
+
+  add_test(NAME sdl_no_display COMMAND bash ${window_test} no-display $<TARGET_FILE:torvel>)
+endif()
