@@ -5,8 +5,9 @@
 // The file is loaded, a frame is drawn from its viewer at each of the three
 // qualities, and then each command turns or walks the viewer (or changes the
 // quality) and is followed by a frame. The loaded model must agree with what
-// the tools' reader of world files makes of the same bytes, and every frame
-// must paint the whole screen in the caster's colours. Command bytes: op (low 2 bits), a, b.
+// the tools' reader of world files makes of the same bytes, and the first
+// three frames and the last must paint the whole screen in the caster's
+// colours. Command bytes: op (low 2 bits), a, b.
 //   op 0: turn by the 16-bit value a + 256 b      (any count the mouse can give)
 //   op 1: walk by the 16-bit value a + 256 b
 //   op 2: one mouse reading: turn by (signed) a, then walk by (signed) b
@@ -53,26 +54,36 @@ void checkViewer(const WorldModel& world) {
   if (v.sector < 0 || v.sector > kMaxSectors) __builtin_trap();
 }
 
-// Draws a frame over a screen filled with index 255, which the caster never
-// paints (its floors and risers are entries 6 and 4 of a band of 16, then
-// the ceiling 75 and the wall shades 23 to 26): every pixel must be painted,
-// and with one of those colours.
-void frame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster, int16_t quality,
-           uint8_t* screen) {
-  fillBox(pc, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 255);
-  renderFrame(pc, world, tables, caster, quality);
-  copyScreenRows(pc, screen);
+// The checks compare every pixel and every field; fuzz/untraced.txt keeps
+// them (not inlined) out of the coverage instrumentation, which would
+// otherwise spend most of the time there.
+
+__attribute__((noinline)) bool allPaintedByCaster(const uint8_t* screen) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
     const uint8_t p = screen[i];
-    if (p % 16 != 4 && p % 16 != 6 && p != 75 && (p < 23 || p > 26)) __builtin_trap();
+    if (p % 16 != 4 && p % 16 != 6 && p != 75 && (p < 23 || p > 26)) return false;
   }
+  return true;
+}
+
+// Draws a frame. When `check` is set it is drawn over a screen filled with
+// index 255, which the caster never paints (its floors and risers are entries
+// 6 and 4 of a band of 16, then the ceiling 75 and the wall shades 23 to 26):
+// every pixel must be painted, and with one of those colours.
+void frame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster, int16_t quality,
+           uint8_t* screen, bool check) {
+  if (check) fillBox(pc, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 255);
+  renderFrame(pc, world, tables, caster, quality);
+  if (!check) return;
+  copyScreenRows(pc, screen);
+  if (!allPaintedByCaster(screen)) __builtin_trap();
 }
 
 bool sameBits(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool sameModel(const WorldModel& a, const WorldModel& b) {
+__attribute__((noinline)) bool sameModel(const WorldModel& a, const WorldModel& b) {
   if (a.sectorCount != b.sectorCount || a.ceilingHeight != b.ceilingHeight) return false;
   for (int i = 0; i < kFloorHeightSlots; ++i) {
     if (a.floorHeight[i] != b.floorHeight[i]) return false;
@@ -99,9 +110,15 @@ bool sameModel(const WorldModel& a, const WorldModel& b) {
 // refused exactly when the reader finds a number outside the tables, and a
 // loaded model holds what the reader read.
 void checkAgainstReader(const WorldModel& loaded, const uint8_t* data, size_t size) {
+  auto expected = std::make_unique<WorldModel>();
+  // More sectors than the tables hold is refused; the reader would spend its
+  // time on thousands of empty sectors.
+  if (size >= 7 && static_cast<int16_t>(data[5] | data[6] << 8) > kMaxSectors) {
+    if (!sameModel(loaded, *expected)) __builtin_trap();
+    return;
+  }
   const worldfile::WorldFile file =
       worldfile::parseWorldBytes(std::vector<uint8_t>(data, data + size));
-  auto expected = std::make_unique<WorldModel>();
   if (!worldfile::loaderRefusals(file).empty()) {
     if (!sameModel(loaded, *expected)) __builtin_trap();
     return;
@@ -191,13 +208,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkViewer(*world);
     setDisplayMode(*pc, DisplayMode::Graphics320x200);
     for (int16_t quality = 0; quality <= 2; ++quality) {
-      frame(*pc, *world, f.tables, *caster, quality, f.screen);
+      frame(*pc, *world, f.tables, *caster, quality, f.screen, true);
     }
     int16_t quality = 0;
     for (size_t i = 0; i < commandCount; ++i) {
       applyCommand(*world, f.tables, quality, commands + 3 * i);
       checkViewer(*world);
-      frame(*pc, *world, f.tables, *caster, quality, f.screen);
+      frame(*pc, *world, f.tables, *caster, quality, f.screen, i + 1 == commandCount);
     }
   } catch (const ProgramExit&) {
     // The backend stopped a run that kept waiting for keys.

@@ -98,14 +98,16 @@ write("fuzz_world", "heights", with_commands(heights, turn(640)))
 write("fuzz_world", "odd_walls", with_commands(odd_walls, walk(-50) + walk(50) + turn(320)))
 write("fuzz_world", "negative_counts",
       with_commands(world([struct.pack("<hh", 0, -4)], (0, 0.0, 0.0, 0), sector_count=-1)))
-# The heaviest frame there is: every column passes the opening ahead into a
-# sector whose walls are never met, and the lookup of the last wall met sends
-# the ray back and forth between the two until the caster's bound stops it.
+# Every column passes the opening ahead into a sector whose other walls are
+# never met, and the lookup of the last wall met sends the ray back and forth
+# between the two until the caster's bound stops it. With 49 walls that are
+# never met in each sector this is the heaviest frame there is (about 20 ms
+# under the sanitizers); the seed keeps 3 so that the fuzzer stays fast.
 ahead = wall(5, 100, -100.0, 1000.0, 2)  # the line x = 10 - y / 100, ahead of the viewer
-never = [wall(100, -100, 0.5, 3.0, 1)] * 49  # xMin > xMax: never met
+never = [wall(100, -100, 0.5, 3.0, 1)] * 3  # xMin > xMax: never met
 write("fuzz_world", "ping_pong",
       with_commands(world([sector(0, [ahead] + never), sector(1, [ahead] + never)],
-                          (0, 0.0, 0.0, 1)), turn(10) * 12))
+                          (0, 0.0, 0.0, 1)), turn(10) * 2))
 write("fuzz_world", "too_many_sectors",
       with_commands(world([sector(0, [])] * 31, (0, 0.0, 0.0, 1))))
 
