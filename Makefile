@@ -21,6 +21,7 @@ asan-test: deps
 	@ctest --preset asan
 
 run: build
+	@test -f build/data/tsunami.rvx || { echo "make run: build/data/tsunami.rvx is missing: the build makes the demo world there" >&2; exit 1; }
 	@cd build/data && ../app/torvel
 
 bench: build
