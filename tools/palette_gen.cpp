@@ -63,12 +63,13 @@ double bandValue(int entry) {
 
 Palette makeGradientPalette() {
   Palette p{};
-  // Sixteen hues evenly round the colour wheel, dealt out seven apart so that
-  // bands with neighbouring numbers get far-apart hues; odd bands are paler,
-  // which separates the few pairs whose hues come close.
+  // Sixteen hues evenly round the colour wheel, dealt to the bands in an
+  // order that keeps bands up to two apart in number far apart in colour;
+  // odd bands are paler.
+  const int hueOfBand[16] = {6, 3, 9, 7, 0, 11, 14, 1, 5, 13, 2, 10, 4, 8, 15, 12};
   for (int band = 0; band < kEntries / kBandSize; ++band) {
-    double hue = std::fmod(0.03 + (band * 7 % 16) / 16.0, 1.0);
-    double saturation = band % 2 == 0 ? 0.62 : 0.42;
+    double hue = std::fmod(0.03 + hueOfBand[band] / 16.0, 1.0);
+    double saturation = band % 2 == 0 ? 0.65 : 0.5;
     for (int e = 0; e < kBandSize; ++e)
       set(p, band * kBandSize + e, fromHsv(hue, saturation, bandValue(e)));
   }

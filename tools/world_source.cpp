@@ -141,9 +141,9 @@ bool validName(const std::string& word) {
 
 void expectWords(const std::vector<std::string>& words, size_t count, const char* form, int line) {
   if (words.size() != count)
-    throw SourceError(line, std::string("a ") + words[0] + " record is \"" + form + "\" (" +
-                                std::to_string(count) + " words), this line has " +
-                                std::to_string(words.size()));
+    throw SourceError(line, std::string(words[0] == "item" ? "an " : "a ") + words[0] +
+                                " record is \"" + form + "\" (" + std::to_string(count) +
+                                " words), this line has " + std::to_string(words.size()));
 }
 
 void verticalEdgeError(const Vertex& a, const Vertex& b, int line) {
@@ -173,7 +173,7 @@ Source parseSource(std::string_view text) {
   Sector* current = nullptr;
   int lineNumber = 0;
   size_t pos = 0;
-  while (pos <= text.size()) {
+  while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
