@@ -1,4 +1,5 @@
-// Fuzz target: typed lines. The input is used twice:
+// Fuzz target: typed lines. The first byte tells how many lines the console
+// shows before the prompt (mod 32); the rest is used twice:
 //  1. up to its first line feed, as one line for the answer conversion,
 //     checked against the C library's reading whenever it is a plain decimal
 //     number;
@@ -111,22 +112,38 @@ class TypingBackend final : public Backend {
   int refusals_ = 0;
 };
 
+// Everything the dialogue writes is printable: the prompt, the typed
+// characters it echoes, "Overflow" and "Redo from start".
+bool consoleIsPrintable(const TextConsole& c) {
+  for (const auto& row : c.cells) {
+    for (uint8_t ch : row) {
+      if (ch < 32 || ch > 126) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  checkConversion(text.substr(0, text.find('\n')));
+  if (size == 0) return 0;
+  const std::string_view keys(reinterpret_cast<const char*>(data) + 1, size - 1);
+  checkConversion(keys.substr(0, keys.find('\n')));
 
   VirtualClock clock;
-  TypingBackend backend(data, size);
+  TypingBackend backend(data + 1, size - 1);
   Pc pc(clock, &backend);
   try {
+    // The first byte moves the prompt down the screen, to the last row and
+    // the scrolling that typing there brings.
+    clearScreen(pc);
+    for (int i = 0; i < data[0] % 32; ++i) printLine(pc, "The quick brown fox");
     for (int prompt = 0; prompt < 3; ++prompt) {
       readIntegerAnswer(pc, "Select Quality (1 = best, 3 = worst) : ");
       // The cursor may sit just past the last column (a wrap still pending).
       const TextConsole& c = pc.console;
       if (c.cursorRow < 0 || c.cursorRow >= c.rows || c.cursorColumn < 0 ||
-          c.cursorColumn > c.columns) {
+          c.cursorColumn > c.columns || !consoleIsPrintable(c)) {
         __builtin_trap();
       }
     }

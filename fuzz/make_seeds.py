@@ -118,16 +118,20 @@ write("fuzz_palette", "three_bytes", bytes([63, 32, 1]))
 write("fuzz_palette", "counting", bytes(i % 256 for i in range(768)))
 write("fuzz_palette", "longer", bytes((7 * i) % 256 for i in range(770)))
 
-# ---- Typed answers (a line feed types Enter, a 0 byte starts an extended key) ----
+# ---- Typed answers ----
+# The first byte is the number of lines shown before the prompt; then the keys
+# (a line feed types Enter, a 0 byte starts an extended key).
 
-for name, keys in [
-    ("three", "3\n"), ("empty", "\n"), ("blanks", " 2 \n"), ("half", "2.5\n"),
-    ("negative", "-1\n"), ("hex", "&H3\n"), ("octal", "&O17\n"), ("exponent", "1e2\n"),
-    ("letters", "abc\n1\n"), ("comma", "1,2\n2x\n3\n"), ("overflow", "40000\n-32769\n2\n"),
-    ("backspace", "12\x08\x083\n"), ("arrows", "\x00H\x00K2\n"), ("escape", "\x1b1\n"),
-    ("fraction", "-.5\n32767.4\n"), ("hex_wide", "&HFFFF\n&H10000\n1\n"),
+for name, lines, keys in [
+    ("three", 0, "3\n"), ("empty", 0, "\n"), ("blanks", 4, " 2 \n"), ("half", 0, "2.5\n"),
+    ("negative", 0, "-1\n"), ("hex", 0, "&H3\n"), ("octal", 0, "&O17\n"),
+    ("exponent", 0, "1e2\n"), ("letters", 0, "abc\n1\n"), ("comma", 23, "1,2\n2x\n3\n"),
+    ("overflow", 0, "40000\n-32769\n2\n"), ("backspace", 0, "12\x08\x083\n"),
+    ("arrows", 0, "\x00H\x00K2\n"), ("escape", 0, "\x1b1\n"), ("fraction", 0, "-.5\n32767.4\n"),
+    ("hex_wide", 0, "&HFFFF\n&H10000\n1\n"),
+    ("long_at_bottom", 24, "1" * 120 + "\x08" * 50 + "\n" + "2" * 200 + "\n"),
 ]:
-    write("fuzz_answer", name, keys)
+    write("fuzz_answer", name, bytes([lines]) + keys.encode())
 
 # ---- World source text ----
 
