@@ -98,7 +98,9 @@ act() {
   case $1 in
     type) xdotool type --delay 40 "$2" ;;
     key) xdotool key "$2" ;;
-    mouse) xdotool mousemove_relative -- "$2" "$3" ;;
+    mouse | free-mouse) xdotool mousemove_relative -- "$2" "$3" ;;
+    release) xdotool key ctrl+F10 ;;
+    click) xdotool click 1 ;;
     grab)
       sleep 1
       "$xwindow" grab "$wid" "$2.window.ppm" || fail "cannot grab the window"

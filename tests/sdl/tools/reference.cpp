@@ -73,6 +73,7 @@ bool readScript(const char* path, Script& script, std::string& error) {
     std::istringstream words(line);
     std::string verb;
     if (!(words >> verb) || verb[0] == '#') continue;
+    if (verb == "release" || verb == "free-mouse" || verb == "click") continue;  // window only
     ScriptEvent e;
     e.line = number;
     if (verb == "type" || verb == "key") {
