@@ -64,7 +64,10 @@ for target in "${targets[@]}"; do
   else
     failed=1
     echo "fuzz.sh: $target FAILED (exit status $status, ${runs:-?} executions); its log:" >&2
-    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|^ *#[0-9]+ ' "$log" | head -n 60 >&2
+    # The first report, up to its summary, and where the input was saved.
+    awk '/ERROR|runtime error/ {on = 1} on && n < 40 {print; n++} /^SUMMARY/ && on {exit}' \
+      "$log" >&2
+    grep -E 'Test unit written' "$log" | head -n 1 >&2
     echo "fuzz.sh: full log in $log; inputs that failed are in $findings/" >&2
   fi
 done
