@@ -442,8 +442,14 @@ std::unique_ptr<Window> Window::open(std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Without these a Wayland connection cannot be made, and trying only adds
+  // the Wayland library's own complaint to the output.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY") &&
+      !SDL_getenv("XDG_RUNTIME_DIR"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+    *error = std::string("no display to open a window on (") + SDL_GetError() +
+             "; is DISPLAY or WAYLAND_DISPLAY set?)";
     SDL_Quit();
     return nullptr;
   }
