@@ -5,6 +5,7 @@
 
 #include "tools/cli.h"
 #include "tools/commands.h"
+#include "tools/world_file.h"
 #include "tools/world_source.h"
 
 namespace torvel::rvx {
@@ -41,6 +42,16 @@ int cmdBuild(int argc, char** argv) {
       "%s: %d sectors, %d walls (%d of them openings), %d items, viewer in sector %d '%s'\n",
       outName.c_str(), world.sectorCount, world.wallCount, world.openingCount, world.itemCount,
       world.viewerSector, world.sectorNames[world.viewerSector - 1].c_str());
+  // The format takes any coordinates, but a ray can slip between two walls
+  // whose single-precision lines miss each other at their corner; say so.
+  std::vector<std::string> problems =
+      worldfile::findProblems(worldfile::parseWorldBytes(world.file));
+  if (!problems.empty())
+    std::printf(
+        "warning: rvx check finds %zu problems, the first: %s\n"
+        "  (walls meet exactly where vertices are whole numbers and each edge's x extent "
+        "is a power of two)\n",
+        problems.size(), problems.front().c_str());
   return 0;
 }
 

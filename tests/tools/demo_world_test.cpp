@@ -21,6 +21,7 @@
 #include "render/caster.h"
 #include "render/tables.h"
 #include "tools/palette_gen.h"
+#include "tools/world_file.h"
 #include "tools/world_source.h"
 #include "world/loader.h"
 #include "world/movement.h"
@@ -42,6 +43,7 @@ class DemoWorld : public ::testing::Test {
     } catch (const worldsource::SourceError& e) {
       FAIL() << worldsource::describeError("tsunami.world", e);
     }
+    fileBytes = compiled.file;
     std::filesystem::create_directories(kOutDir);
     std::ofstream(kOutDir + "/tsunami.rvx", std::ios::binary)
         .write(reinterpret_cast<const char*>(compiled.file.data()),
@@ -61,9 +63,11 @@ class DemoWorld : public ::testing::Test {
     tables.reset();
   }
 
+  static std::vector<uint8_t> fileBytes;
   static std::unique_ptr<WorldModel> loaded;
   static std::unique_ptr<AngleTables> tables;
 };
+std::vector<uint8_t> DemoWorld::fileBytes;
 std::unique_ptr<WorldModel> DemoWorld::loaded;
 std::unique_ptr<AngleTables> DemoWorld::tables;
 
@@ -84,6 +88,12 @@ TEST_F(DemoWorld, HasTheSizeAndHeightsThatShowTheCaster) {
     for (int k = 1; k <= w.wallCount[s]; ++k)
       for (int x : {w.walls[s][k].xMin, w.walls[s][k].xMax})
         EXPECT_LT(std::hypot(x - w.viewer.x, lineAt(w.walls[s][k], x) - w.viewer.y), 1500.0);
+}
+
+TEST_F(DemoWorld, PassesRvxCheck) {
+  std::vector<std::string> problems =
+      worldfile::findProblems(worldfile::parseWorldBytes(fileBytes));
+  for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 // A ray slips between two walls only where their lines do not meet exactly at
