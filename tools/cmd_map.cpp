@@ -222,17 +222,26 @@ int cmdMap(int argc, char** argv) {
       for (const Segment& g : segs)
         if (g.opening == (pass == 1))
           image.line(px(g.x1), py(g.y1), px(g.x2), py(g.y2), g.opening ? kOpening : kSolid, 2);
-  // Sector numbers at the middle of their walls' ends.
+  // Sector numbers at the middle of their walls' ends, smaller in small
+  // sectors and left out where even that does not fit.
   for (size_t s = 0; s < sectors.size() && s < 999; ++s) {
     if (sectors[s].empty()) continue;
     double sx = 0, sy = 0;
-    for (const Segment& g : sectors[s]) sx += g.x1 + g.x2, sy += g.y1 + g.y2;
+    double x1 = INFINITY, x2 = -INFINITY, y1 = INFINITY, y2 = -INFINITY;
+    for (const Segment& g : sectors[s]) {
+      sx += g.x1 + g.x2, sy += g.y1 + g.y2;
+      x1 = std::min({x1, g.x1, g.x2}), x2 = std::max({x2, g.x1, g.x2});
+      y1 = std::min({y1, g.y1, g.y2}), y2 = std::max({y2, g.y1, g.y2});
+    }
     const double n = 2.0 * sectors[s].size();
     const std::string label = std::to_string(s + 1);
-    const int lx = static_cast<int>(px(sx / n)) - 4 * static_cast<int>(label.size()) + 1;
-    const int ly = static_cast<int>(py(sy / n)) - 5;
-    image.text(lx + 1, ly + 1, label, kLabel, 2);
-    image.text(lx, ly, label, kText, 2);
+    const double room = std::min((x2 - x1) * scale, (y2 - y1) * scale);
+    const int dot = room >= 8.0 * label.size() + 8 ? 2 : room >= 4.0 * label.size() + 4 ? 1 : 0;
+    if (dot == 0) continue;
+    const int lx = static_cast<int>(px(sx / n)) - 2 * dot * static_cast<int>(label.size()) + dot;
+    const int ly = static_cast<int>(py(sy / n)) - 5 * dot / 2;
+    image.text(lx + 1, ly + 1, label, kLabel, dot);
+    image.text(lx, ly, label, kText, dot);
   }
   // The viewer: its field of view (160 steps either side) and heading.
   if (viewer.shown) {
