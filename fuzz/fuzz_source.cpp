@@ -1,10 +1,12 @@
 // Fuzz target: world source text. The text goes through the compiler of
 // rvx build; what it produces goes through rvx check's reader and lint. A
 // compiled world must be one the viewer's loader takes, with the numbers the
-// compiler reported, and its source refusals must name a line of the text.
+// compiler reported, and rvx check must find none of the problems that the
+// compiler rules out. Source refusals must name a line of the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tools/world_file.h"
@@ -28,6 +30,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!worldfile::loaderRefusals(world).empty()) __builtin_trap();
   if (world.sectorCount != compiled.sectorCount) __builtin_trap();
   if (worldfile::deriveCeiling(world).ceilingHeight != compiled.ceilingHeight) __builtin_trap();
-  (void)worldfile::findProblems(world);
+  // The lint may see corner gaps, or a viewer or an outline on the edge of
+  // what single precision tells apart, but none of the problems that the
+  // compiler rules out.
+  static const char* const ruledOut[] = {
+      "is not a finite number",
+      "exceeds xMax",
+      "outside the tables",
+      "does not have",
+      "to its own sector",
+      "has no counterpart",
+      "has no walls",
+      "magic:",
+      "file: ends",
+      "world: ",
+      "scales to",
+      "more than the 50",
+      "viewer: angle",
+      "is not one of the world's",
+      "is not finite",
+  };
+  for (const std::string& problem : worldfile::findProblems(world)) {
+    for (const char* text : ruledOut) {
+      if (problem.find(text) != std::string::npos) __builtin_trap();
+    }
+  }
   return 0;
 }
