@@ -240,9 +240,15 @@ void checkSectorWalls(const WorldFile& world, size_t s, std::vector<std::string>
       out.push_back(name + ": opening to its own sector");
       continue;
     }
-    bool found = false;
+    // The counterpart: a wall of the neighbour leading back here on the same
+    // line over a common x range. Its line should be the very same singles:
+    // otherwise a ray that has just passed the opening can meet the
+    // counterpart a hair farther on and be sent back.
+    size_t found = 0, identical = 0;
     if (usable(wall)) {
-      for (const RawWall& other : world.sectors[static_cast<size_t>(nb) - 1].walls) {
+      const std::vector<RawWall>& others = world.sectors[static_cast<size_t>(nb) - 1].walls;
+      for (size_t v = 1; v <= others.size(); ++v) {
+        const RawWall& other = others[v - 1];
         if (other.neighbour != static_cast<int16_t>(s) || !usable(other)) continue;
         const int32_t lo = std::max(wall.xMin, other.xMin);
         const int32_t hi = std::min(wall.xMax, other.xMax);
@@ -252,15 +258,26 @@ void checkSectorWalls(const WorldFile& world, size_t s, std::vector<std::string>
           const double tol = 0.01 + 2.0 * (slack(wall, x) + slack(other, x));
           if (!(std::fabs(lineY(wall, x) - lineY(other, x)) <= tol)) sameLine = false;
         }
-        if (sameLine) {
-          found = true;
+        if (!sameLine) continue;
+        if (found == 0) found = v;
+        if (std::memcmp(&other.slope, &wall.slope, sizeof wall.slope) == 0 &&
+            std::memcmp(&other.intercept, &wall.intercept, sizeof wall.intercept) == 0) {
+          identical = v;
           break;
         }
       }
     }
-    if (!found)
+    if (found == 0) {
       out.push_back(name + ": opening to sector " + n(nb) + " has no counterpart in sector " +
                     n(nb) + "'s walls");
+    } else if (identical == 0) {
+      const RawWall& other = world.sectors[static_cast<size_t>(nb) - 1].walls[found - 1];
+      out.push_back(name + ": its counterpart, sector " + n(nb) + " wall " +
+                    n(static_cast<long long>(found)) +
+                    ", lies on a slightly different line (slope " + showReal(wall.slope) +
+                    " against " + showReal(other.slope) + ", intercept " +
+                    showReal(wall.intercept) + " against " + showReal(other.intercept) + ")");
+    }
   }
 }
 

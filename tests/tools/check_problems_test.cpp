@@ -87,6 +87,10 @@ TEST(CheckProblems, EachProblemIsReportedOnItsOwnLine) {
        whole, "sector 1 wall 3: opening to sector 2 has no counterpart in sector 2's walls"},
       {"counterpart on another line", [](WorldSpec& w) { w.sectors[1].walls[2].intercept = 1; },
        whole, "sector 1 wall 3: opening to sector 2 has no counterpart"},
+      {"counterpart a hair off the line",
+       [](WorldSpec& w) { w.sectors[1].walls[2].intercept = 0.0001f; }, whole,
+       "sector 1 wall 3: its counterpart, sector 2 wall 3, lies on a slightly different line "
+       "(slope 0 against 0, intercept 0 against 9.99999975e-05)"},
       {"bounds reversed",
        [](WorldSpec& w) { std::swap(w.sectors[0].walls[0].xMin, w.sectors[0].walls[0].xMax); },
        whole, "sector 1 wall 1: xMin 100 exceeds xMax 0"},
