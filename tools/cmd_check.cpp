@@ -377,11 +377,7 @@ std::vector<std::string> findProblems(const WorldFile& world) {
     checkSectorWalls(world, s, out);
     // Corners are only looked at in sectors the viewer can hold.
     checkOutline(world, s,
-                 s <= static_cast<size_t>(kMaxSectors) &&
-                         sector.walls.size() <= static_cast<size_t>(kMaxWalls)
-                     ? &corners
-                     : nullptr,
-                 out);
+                 sector.walls.size() <= static_cast<size_t>(kMaxWalls) ? &corners : nullptr, out);
   }
 
   const RawViewer& v = world.viewer;
