@@ -233,13 +233,14 @@ struct View {
 TEST_F(DemoWorld, ViewsRenderToPictures) {
   const View views[] = {
       {"start", loaded->viewer.x, loaded->viewer.y, loaded->viewer.angle, loaded->viewer.sector},
-      {"pool", -70.0f, 140.0f, 420, 4},
-      {"corridor", 200.0f, 163.0f, 735, 9},
-      {"stairs-up", 235.0f, 180.0f, 100, 9},
-      {"rotunda", 350.0f, 232.0f, 735, 14},
+      {"pool", -70.0f, 140.0f, 420, 11},
+      {"corridor", 200.0f, 163.0f, 735, 16},
+      {"stairs-up", 235.0f, 180.0f, 100, 16},
+      {"rotunda", 350.0f, 232.0f, 735, 21},
       {"stairs-down", -45.0f, 40.0f, 735, 1},
-      {"crypt", -125.0f, 8.0f, 90, 18},
+      {"crypt", -125.0f, 8.0f, 90, 22},
       {"gallery", -133.0f, 280.0f, 1055, 2},
+      {"walk", 50.0f, 125.0f, 420, 23},
   };
   palette::Palette pal = palette::makeGradientPalette();
   uint8_t rgb[256][3];
