@@ -1,7 +1,12 @@
 # The window's end-to-end tests on a virtual X display (skipped when xvfb-run
 # or xdotool is missing), and the no-display check.
 if(TARGET torvel_sdl)
-  find_package(X11 REQUIRED)
+  find_package(X11)
+endif()
+if(TARGET torvel_sdl AND NOT X11_FOUND)
+  message(STATUS "The window's end-to-end tests need the X11 headers (libx11-dev): not built")
+endif()
+if(TARGET torvel_sdl AND X11_FOUND)
   add_executable(sdl_xwindow ${CMAKE_CURRENT_LIST_DIR}/tools/xwindow.cpp)
   target_link_libraries(sdl_xwindow PRIVATE torvel_warnings X11::X11)
 
