@@ -2,10 +2,14 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 Run from anywhere: python3 fuzz/make_seeds.py. The seeds are small inputs that
-reach the interesting paths at once; the fuzzers find the rest.
+reach the interesting paths at once; the fuzzers find the rest. The demo
+world's source is a seed too; with RVX set to an rvx binary, its compiled
+world file becomes one (with a few walks and turns) as well.
 """
 import os
 import struct
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -159,3 +163,16 @@ viewer 10 -10.5 1120 hall
 write("fuzz_source", "refused_vertical", "sector a 0\n0 0\n0 10\n10 10\nviewer 1 1 0 a\n")
 write("fuzz_source", "refused_height", "sector a 164\n0 0\n10 10\n20 0\nviewer 1 1 0 a\n")
 write("fuzz_source", "crossing", "sector a 0\n0 0\n10 10\n20 0\n11 12\nviewer 1 1 0 a\n")
+
+demo = os.path.join(HERE, "..", "data", "tsunami.world")
+with open(demo, "rb") as f:
+    write("fuzz_source", "tsunami", f.read())
+if os.environ.get("RVX"):
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "tsunami.rvx")
+        subprocess.run([os.environ["RVX"], "build", demo, "-o", out], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            write("fuzz_world", "tsunami",
+                  with_commands(f.read(), walk(-40) + turn(200) + walk(-60) + cmd(2, 30, -9) +
+                                cmd(3, 2, 0) + turn(-700) + walk(-100)))
