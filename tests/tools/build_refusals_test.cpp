@@ -1,5 +1,6 @@
 // What rvx build refuses, each with the line it names and the gist of why.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +31,7 @@ const std::string kViewer = "viewer 5 5 0 a\n";
 
 std::string manySectors(int n) {
   std::string text;
-  for (int i = 0; i < n; ++i) text += box("s" + std::to_string(i), 20 * i, 0);
+  for (int i = 0; i < n; ++i) text += box(std::string(1, 's').append(std::to_string(i)), 20 * i, 0);
   return text + "viewer 5 5 0 s0\n";
 }
 
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The command prints "SOURCE:LINE: reason" on one line and writes nothing.
 TEST(BuildCommand, ReportsARefusalAsSourceLineReason) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "rvx_build_refusal";
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rvx_build_refusal_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string source = (dir / "bad.world").string();
   std::string out = (dir / "bad.rvx").string();
@@ -148,6 +150,7 @@ TEST(BuildCommand, ReportsARefusalAsSourceLineReason) {
   EXPECT_EQ(err.rfind(source + ":6: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(std::filesystem::exists(out));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

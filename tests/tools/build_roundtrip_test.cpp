@@ -1,11 +1,13 @@
 // A compiled source, read back by the world loader, is the world it describes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,7 +22,9 @@ using worldsource::CompiledWorld;
 using worldsource::compileWorldSource;
 
 std::unique_ptr<WorldModel> load(const CompiledWorld& compiled) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "rvx_roundtrip.rvx";
+  // One file per process: the tests may run side by side.
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("rvx_roundtrip_" + std::to_string(::getpid()) + ".rvx");
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(compiled.file.data()),
              static_cast<std::streamsize>(compiled.file.size()));
@@ -30,6 +34,8 @@ std::unique_ptr<WorldModel> load(const CompiledWorld& compiled) {
   std::string reason;
   EXPECT_EQ(readWorldFile(pc, *world, path.string().c_str(), &reason), WorldLoadVerdict::Loaded)
       << reason;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
   return world;
 }
 

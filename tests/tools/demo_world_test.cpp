@@ -2,6 +2,7 @@
 // through from end to end, and gives pictures of a handful of views (written
 // into the build tree's demo/ folder for people to look at).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -44,17 +45,20 @@ class DemoWorld : public ::testing::Test {
       FAIL() << worldsource::describeError("tsunami.world", e);
     }
     fileBytes = compiled.file;
+    // The world file for people to look at, and a private copy to load: the
+    // tests of this suite may run side by side.
     std::filesystem::create_directories(kOutDir);
-    std::ofstream(kOutDir + "/tsunami.rvx", std::ios::binary)
+    std::string mine = kOutDir + "/tsunami.rvx." + std::to_string(::getpid());
+    std::ofstream(mine, std::ios::binary)
         .write(reinterpret_cast<const char*>(compiled.file.data()),
                static_cast<std::streamsize>(compiled.file.size()));
     VirtualClock clock;
     Pc pc(clock, nullptr);
     loaded = std::make_unique<WorldModel>();
     std::string reason;
-    ASSERT_EQ(readWorldFile(pc, *loaded, (kOutDir + "/tsunami.rvx").c_str(), &reason),
-              WorldLoadVerdict::Loaded)
-        << reason;
+    WorldLoadVerdict verdict = readWorldFile(pc, *loaded, mine.c_str(), &reason);
+    std::filesystem::rename(mine, kOutDir + "/tsunami.rvx");
+    ASSERT_EQ(verdict, WorldLoadVerdict::Loaded) << reason;
     tables = std::make_unique<AngleTables>();
     buildTables(*tables);
   }

@@ -1,6 +1,7 @@
 // The palette of the caster's colour scheme: its size, its reserved entries
 // and bands that tell sectors apart.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -30,7 +31,9 @@ double brightness(Colour c) {
 }
 
 TEST(Palette, RvxPaletteWrites768BytesOfSixBitComponents) {
-  std::string out = (std::filesystem::temp_directory_path() / "rvx_grad.pal").string();
+  std::string out =
+      (std::filesystem::temp_directory_path() / ("rvx_grad_" + std::to_string(::getpid()) + ".pal"))
+          .string();
   std::string o = "-o";
   char* argv[] = {o.data(), out.data()};
   ::testing::internal::CaptureStdout();
@@ -41,6 +44,7 @@ TEST(Palette, RvxPaletteWrites768BytesOfSixBitComponents) {
   ASSERT_EQ(bytes.size(), 768u);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin()));
   for (uint8_t b : bytes) EXPECT_LE(b, 63);
+  std::filesystem::remove(out);
 }
 
 TEST(Palette, ReservedEntriesKeepTheirRoles) {
