@@ -46,12 +46,17 @@ int cmdBuild(int argc, char** argv) {
   // whose single-precision lines miss each other at their corner; say so.
   std::vector<std::string> problems =
       worldfile::findProblems(worldfile::parseWorldBytes(world.file));
-  if (!problems.empty())
-    std::printf(
-        "warning: rvx check finds %zu problems, the first: %s\n"
-        "  (walls meet exactly where vertices are whole numbers and each edge's x extent "
-        "is a power of two)\n",
-        problems.size(), problems.front().c_str());
+  if (!problems.empty()) {
+    std::printf("warning: rvx check finds %zu problems, the first: %s\n", problems.size(),
+                problems.front().c_str());
+    for (const std::string& problem : problems) {
+      if (problem.find("corner gap") == std::string::npos) continue;
+      std::printf(
+          "  (walls meet exactly where the vertices are whole numbers and each edge's slope is "
+          "a whole number or a fraction over a power of two)\n");
+      break;
+    }
+  }
   return 0;
 }
 
