@@ -41,7 +41,7 @@ WorldSpec sharpCorner(float drop) {
 struct Case {
   const char* name;
   std::function<void(WorldSpec&)> change;
-  std::vector<uint8_t> (*bytes)(const WorldSpec&);  // how the spec becomes a file
+  std::vector<uint8_t> (*bytes)(const WorldSpec&);  // how the description becomes a file
   const char* expected;                             // a line of the report starts with this
 };
 
