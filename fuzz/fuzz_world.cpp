@@ -7,13 +7,15 @@
 // quality) and is followed by a frame. The loaded model must agree with what
 // the tools' reader of world files makes of the same bytes, and the first
 // three frames and the last must paint the whole screen in the caster's
-// colours. Command bytes: op (low 2 bits), a, b.
+// colours. The lint of rvx check and rvx dump read the file too. Command bytes: op (low 2 bits), a, b.
 //   op 0: turn by the 16-bit value a + 256 b      (any count the mouse can give)
 //   op 1: walk by the 16-bit value a + 256 b
 //   op 2: one mouse reading: turn by (signed) a, then walk by (signed) b
 //   op 3: quality a mod 3, then the arrow key b mod 4
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "render/tables.h"
+#include "tools/cli.h"
+#include "tools/commands.h"
 #include "tools/world_file.h"
 #include "world/loader.h"
 #include "world/movement.h"
@@ -38,7 +42,11 @@ struct Fixture {
   fuzz::ScratchFile file{"world.rvx"};
   AngleTables tables;
   uint8_t screen[kScreenWidth * kScreenHeight] = {};
-  Fixture() { buildTables(tables); }
+  Fixture() {
+    buildTables(tables);
+    // Only rvx dump writes to standard output; its text is not looked at.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  }
 };
 
 Fixture& fixture() {
@@ -106,10 +114,22 @@ __attribute__((noinline)) bool sameModel(const WorldModel& a, const WorldModel& 
          u.eyeHeight == v.eyeHeight;
 }
 
+// rvx dump, spare fields included; its output goes nowhere.
+void dumpWorld(const char* path) {
+  char spares[] = "--spares";
+  char* argv[] = {const_cast<char*>(path), spares, nullptr};
+  try {
+    rvx::cmdDump(2, argv);
+  } catch (const cli::Failure&) {
+    __builtin_trap();  // the file is there: dump must read it
+  }
+}
+
 // The loader against the tools' own reader of world files: the file is
 // refused exactly when the reader finds a number outside the tables, and a
 // loaded model holds what the reader read.
-void checkAgainstReader(const WorldModel& loaded, const uint8_t* data, size_t size) {
+void checkAgainstReader(const WorldModel& loaded, const uint8_t* data, size_t size,
+                        const char* path) {
   auto expected = std::make_unique<WorldModel>();
   // More sectors than the tables hold is refused; the reader would spend its
   // time on thousands of empty sectors.
@@ -119,6 +139,9 @@ void checkAgainstReader(const WorldModel& loaded, const uint8_t* data, size_t si
   }
   const worldfile::WorldFile file =
       worldfile::parseWorldBytes(std::vector<uint8_t>(data, data + size));
+  // rvx check and rvx dump read the same hostile files.
+  (void)worldfile::findProblems(file);
+  dumpWorld(path);
   if (!worldfile::loaderRefusals(file).empty()) {
     if (!sameModel(loaded, *expected)) __builtin_trap();
     return;
@@ -204,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto caster = std::make_unique<Caster>();
   try {
     loadWorld(*pc, *world, f.file.path());
-    checkAgainstReader(*world, data, fileSize);
+    checkAgainstReader(*world, data, fileSize, f.file.path());
     checkViewer(*world);
     setDisplayMode(*pc, DisplayMode::Graphics320x200);
     for (int16_t quality = 0; quality <= 2; ++quality) {
