@@ -7,7 +7,8 @@
 // quality) and is followed by a frame. The loaded model must agree with what
 // the tools' reader of world files makes of the same bytes, and the first
 // three frames and the last must paint the whole screen in the caster's
-// colours. The lint of rvx check and rvx dump read the file too. Command bytes: op (low 2 bits), a, b.
+// colours. The lint of rvx check and rvx dump read the file too.
+// Command bytes: op (low 2 bits), a, b.
 //   op 0: turn by the 16-bit value a + 256 b      (any count the mouse can give)
 //   op 1: walk by the 16-bit value a + 256 b
 //   op 2: one mouse reading: turn by (signed) a, then walk by (signed) b
