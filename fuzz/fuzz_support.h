@@ -2,6 +2,7 @@
 // written to, and a backend that answers every wait with a key press.
 #pragma once
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,43 +15,42 @@
 
 namespace torvel::fuzz {
 
-// A private folder made once per process, holding one file that is rewritten
-// for every input, so that a run leaves nothing behind but (at worst) that
-// one folder. The path is absolute: the targets never change folder.
+// A file that exists only in memory and only for this process, rewritten
+// for every input: the targets read it through its /proc/self/fd name, and a
+// run that crashes or is stopped leaves nothing behind.
 class ScratchFile {
  public:
-  explicit ScratchFile(const char* fileName) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/torvel-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
+  explicit ScratchFile(const char* name) {
+    fd_ = memfd_create(name, 0);
+    if (fd_ < 0) {
+      std::perror("memfd_create");
       std::abort();
     }
-    folder_ = pattern;
-    path_ = folder_ + "/" + fileName;
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
   }
-  ~ScratchFile() {
-    std::remove(path_.c_str());
-    rmdir(folder_.c_str());
-  }
+  ~ScratchFile() { close(fd_); }
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   // Replaces the file's contents with the given bytes.
   void write(const uint8_t* data, size_t size) const {
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size)) {
-      std::perror(path_.c_str());
-      std::abort();
+    if (ftruncate(fd_, 0) != 0) fail();
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) fail();
+      done += static_cast<size_t>(n);
     }
-    std::fclose(f);
   }
 
   const char* path() const { return path_.c_str(); }
 
  private:
-  std::string folder_;
+  [[noreturn]] void fail() const {
+    std::perror(path_.c_str());
+    std::abort();
+  }
+  int fd_ = -1;
   std::string path_;
 };
 
