@@ -63,10 +63,9 @@ void checkViewer(const WorldModel& world) {
   if (v.sector < 0 || v.sector > kMaxSectors) __builtin_trap();
 }
 
-// The checks compare every pixel and every field; fuzz/untraced.txt keeps
-// them (not inlined) out of the coverage instrumentation, which would
+// The checks below compare every pixel and every field; fuzz/untraced.txt
+// keeps them (not inlined) out of the coverage instrumentation, which would
 // otherwise spend most of the time there.
-
 __attribute__((noinline)) bool allPaintedByCaster(const uint8_t* screen) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
     const uint8_t p = screen[i];
