@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kColumnFirst = -160;
 constexpr int kColumnLast = 159;
-constexpr int kFullTurn = 1280;
+constexpr int kFullTurn = kAngleSteps;
 constexpr float kFarDistance = 2000.0f;
 constexpr int32_t kClipStart = 20000;
 constexpr int32_t kHorizonRow = 100;

@@ -25,12 +25,11 @@
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/world_file.h"
+#include "world/world_model.h"
 
 namespace torvel::worldfile {
 namespace {
 
-constexpr int kMaxSectors = 30;
-constexpr int kMaxWalls = 50;
 constexpr size_t kLintedWalls = 1000;
 
 std::string n(long long v) {

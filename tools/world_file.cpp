@@ -8,12 +8,10 @@
 #include <system_error>
 
 #include "tools/cli.h"
+#include "world/world_model.h"
 
 namespace torvel::worldfile {
 namespace {
-
-constexpr int kMaxSectors = 30;
-constexpr int kMaxWalls = 50;
 
 // Reads little-endian fields front to back; past the end every byte is zero.
 // The first read that comes up short records where the file ended.

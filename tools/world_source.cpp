@@ -8,12 +8,13 @@
 #include <cstring>
 #include <optional>
 
+#include "render/tables.h"
+#include "world/world_model.h"
+
 namespace torvel::worldsource {
 namespace {
 
-constexpr int kMaxSectors = 30;
-constexpr int kMaxWalls = 50;
-constexpr int kMaxAngle = 1280;
+constexpr int kMaxAngle = kAngleSteps;
 constexpr int kMaxItems = 32767;
 
 struct Vertex {
