@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/tables.h"
+#include "tests/render/render_machine.h"
 
 namespace torvel {
 namespace {
@@ -24,21 +25,7 @@ struct Band {
   int index;
 };
 
-struct CasterTest : ::testing::Test {
-  VirtualClock clock;
-  NullBackend backend;
-  std::unique_ptr<Pc> pc = std::make_unique<Pc>(clock, &backend);
-  std::unique_ptr<WorldModel> world = std::make_unique<WorldModel>();
-  std::unique_ptr<AngleTables> tables = std::make_unique<AngleTables>();
-  Caster caster;
-
-  void SetUp() override {
-    buildTables(*tables);
-    setDisplayMode(*pc, DisplayMode::Graphics320x200);
-  }
-
-  void render(int16_t quality = 0) { renderFrame(*pc, *world, *tables, caster, quality); }
-
+struct CasterTest : ::testing::Test, RenderMachine {
   void addWall(int sector, Wall wall) {
     int16_t& count = world->wallCount[sector];
     ++count;

@@ -14,6 +14,7 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "render/tables.h"
+#include "tests/render/render_machine.h"
 #include "tests/world/world_file.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
@@ -51,15 +52,8 @@ struct RvxTest : ::testing::Test {
   }
 
   // The same world in memory, and frames drawn from it as play would.
-  struct Direct {
-    VirtualClock clock;
-    NullBackend backend;
-    std::unique_ptr<Pc> pc = std::make_unique<Pc>(clock, &backend);
-    std::unique_ptr<WorldModel> world = std::make_unique<WorldModel>();
-    std::unique_ptr<AngleTables> tables = std::make_unique<AngleTables>();
-    Caster caster;
+  struct Direct : RenderMachine {
     Direct() {
-      buildTables(*tables);
       WorldModel& w = *world;
       w.sectorCount = 2;
       w.ceilingHeight = 800;
@@ -69,13 +63,10 @@ struct RvxTest : ::testing::Test {
       w.wallCount[2] = 2;
       w.walls[2][1] = Wall{49, 51, -1000.0f, 50000.0f, 1};
       w.walls[2][2] = Wall{99, 101, -1000.0f, 100000.0f, 0};
-      setDisplayMode(*pc, DisplayMode::Graphics320x200);
     }
     std::vector<uint8_t> frame(int16_t quality) {
-      renderFrame(*pc, *world, *tables, caster, quality);
-      std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
-      copyScreenRows(*pc, pixels.data());
-      return pixels;
+      render(quality);
+      return pixels();
     }
   };
 };
