@@ -226,6 +226,122 @@ TEST_F(DemoWorld, EverySectorCanBeReachedOnFootAndLeftAgain) {
   EXPECT_EQ(world->viewer.sector, loaded->viewer.sector);
 }
 
+// Whether (x, y) lies inside sector s: the walls are the edges of its
+// outline, and a ray toward +x crosses them an odd number of times.
+bool insideSector(const WorldModel& w, int s, double x, double y) {
+  bool inside = false;
+  for (int k = 1; k <= w.wallCount[s]; ++k) {
+    const Wall& e = w.walls[s][k];
+    const double ax = e.xMin, ay = lineAt(e, e.xMin), bx = e.xMax, by = lineAt(e, e.xMax);
+    if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+  }
+  return inside;
+}
+
+// Every step of 3 units that plainly crosses a wall of the viewer's sector,
+// more than half a unit from the wall's ends, is undone by a solid wall or
+// carries the viewer into the sector behind an opening. Steps are taken at
+// every heading (those on an axis included) from many points of the world,
+// reached by walking from the middle of every sector.
+TEST_F(DemoWorld, EveryStepThatCrossesAWallIsStoppedOrCarriedThrough) {
+  const WorldModel& w = *loaded;
+  auto world = std::make_unique<WorldModel>(*loaded);
+  auto open = std::make_unique<WorldModel>();  // no walls: where a step ends
+  std::string problems;
+  int failures = 0, crossings = 0;
+  auto check = [&](const Viewer& from, int16_t distance) {
+    world->viewer = from;
+    moveViewer(*world, *tables, distance);
+    open->viewer = from;
+    open->viewer.sector = 1;
+    moveViewer(*open, *tables, distance);
+    const long double x0 = from.x, y0 = from.y, x1 = open->viewer.x, y1 = open->viewer.y;
+    const Viewer& after = world->viewer;
+    const bool undone = after.x == from.x && after.y == from.y;
+    const bool carried = after.sector != from.sector;
+    for (int k = 1; k <= w.wallCount[from.sector]; ++k) {
+      const Wall& e = w.walls[from.sector][k];
+      const long double m = e.slope, b = e.intercept;
+      // Signed distances of the step's ends from the wall's line.
+      const long double norm = std::sqrt(1.0L + m * m);
+      const long double d0 = (m * x0 + b - y0) / norm, d1 = (m * x1 + b - y1) / norm;
+      if (!((d0 > 1e-4L && d1 < -1e-4L) || (d0 < -1e-4L && d1 > 1e-4L))) continue;
+      const long double cx = x0 + (x1 - x0) * (d0 / (d0 - d1));
+      const long double cy = m * cx + b;
+      const long double toStart = std::hypot(cx - e.xMin, cy - (m * e.xMin + b));
+      const long double toEnd = std::hypot(cx - e.xMax, cy - (m * e.xMax + b));
+      if (cx < e.xMin || cx > e.xMax || toStart <= 0.5L || toEnd <= 0.5L) continue;
+      ++crossings;
+      const bool right = e.neighbour != 0 ? carried : (undone || carried);
+      if (!right && ++failures <= 10) {
+        std::ostringstream text;
+        text << "from " << from.x << "," << from.y << " heading " << from.angle << " sector "
+             << from.sector << " by " << distance << ": crossed wall " << k
+             << (e.neighbour ? " (opening)" : " (solid)") << ", ended at " << after.x << ","
+             << after.y << " sector " << after.sector << "\n";
+        problems += text.str();
+      }
+    }
+  };
+
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  int starts = 0;
+  for (int s = 1; s <= w.sectorCount; ++s) {
+    double cx = 0, cy = 0;
+    for (int k = 1; k <= w.wallCount[s]; ++k)
+      for (int x : {w.walls[s][k].xMin, w.walls[s][k].xMax})
+        cx += x, cy += lineAt(w.walls[s][k], x);
+    cx /= 2 * w.wallCount[s], cy /= 2 * w.wallCount[s];
+    if (!insideSector(w, s, cx, cy)) continue;
+    Viewer middle = w.viewer;
+    middle.x = static_cast<float>(cx), middle.y = static_cast<float>(cy);
+    middle.sector = static_cast<int16_t>(s);
+    Viewer v = middle;
+    // A walk of random steps, half of them on or beside an axis; from every
+    // fifth point a step at every heading, both ways.
+    for (int i = 0; i < 60; ++i) {
+      if (i % 5 == 0) {
+        ++starts;
+        for (int16_t heading = 0; heading <= kAngleSteps; ++heading) {
+          Viewer from = v;
+          from.angle = heading;
+          check(from, -3);
+          check(from, 3);
+        }
+      }
+      v.angle = (next() >> 8) % 2 == 0
+                    ? static_cast<int16_t>(320 * ((next() >> 8) % 5) + (next() >> 8) % 3 - 1)
+                    : static_cast<int16_t>((next() >> 8) % 1281);
+      if (v.angle < 0) v.angle += kAngleSteps;
+      world->viewer = v;
+      check(v, -3);
+      moveViewer(*world, *tables, -3);
+      // Near a corner a step may pass an opening and the wall behind it;
+      // the walk then starts again from the middle.
+      v = insideSector(w, world->viewer.sector, world->viewer.x, world->viewer.y) ? world->viewer
+                                                                                  : middle;
+    }
+  }
+  EXPECT_GE(starts, 5 * w.sectorCount);
+  EXPECT_GT(crossings, 1000);
+  EXPECT_EQ(failures, 0) << problems;
+}
+
+// Sixty steps up the +y axis from the stairs' foot: every opening on the way
+// is passed into the room behind it, and the walk ends inside the world.
+TEST_F(DemoWorld, WalkAlongAnAxisStaysInsideTheWorld) {
+  auto world = std::make_unique<WorldModel>(*loaded);
+  Viewer& v = world->viewer;
+  v.x = -30.0f, v.y = 20.0f, v.angle = 320, v.sector = 1;
+  for (int i = 0; i < 60; ++i) {
+    moveViewer(*world, *tables, -3);
+    ASSERT_TRUE(insideSector(*loaded, v.sector, v.x, v.y))
+        << "step " << i + 1 << " left sector " << v.sector << " at " << v.x << "," << v.y;
+  }
+  EXPECT_NE(v.sector, 1);
+}
+
 struct View {
   const char* name;
   float x, y;
