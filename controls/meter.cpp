@@ -9,10 +9,13 @@ namespace {
 int32_t wrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+int64_t wrappingAdd(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
 }  // namespace
 
 void onSecondTick(FrameRateMeter& meter) {
-  meter.totalFrames = wrappingAdd(meter.totalFrames, meter.framesThisSecond);
+  meter.totalFrames = wrappingAdd(meter.totalFrames, static_cast<int64_t>(meter.framesThisSecond));
   if (meter.framesThisSecond > meter.maxFramesPerSecond)
     meter.maxFramesPerSecond = meter.framesThisSecond;
   meter.framesThisSecond = 0;
@@ -29,7 +32,7 @@ int32_t computeAverage(FrameRateMeter& meter) {
   int64_t average = 0;
   if (seconds != 0) {  // no completed second: the average shows 0
     if (seconds < 0) {
-      total = -total;
+      total = static_cast<int64_t>(0u - static_cast<uint64_t>(total));  // wraps, no overflow
       seconds = -seconds;
     }
     // Floor division, then the remainder decides: above half rounds up,
@@ -43,7 +46,8 @@ int32_t computeAverage(FrameRateMeter& meter) {
     if (2 * remainder > seconds || (2 * remainder == seconds && (quotient & 1) != 0)) quotient += 1;
     average = quotient;
   }
-  // Only a negative count of seconds (after 2^31 of them) can leave the range.
+  // A total of more than 2^31 frames a second on average (or a count of
+  // seconds wrapped negative after 2^31 of them) saturates.
   if (average > INT32_MAX) average = INT32_MAX;
   if (average < INT32_MIN) average = INT32_MIN;
   meter.averageFramesPerSecond = static_cast<int32_t>(average);

@@ -5,9 +5,11 @@
 
 namespace torvel {
 
+// The total is kept in 64 bits: at tens of thousands of frames a second a
+// 32-bit sum would wrap within hours of play and spoil the average.
 struct FrameRateMeter {
   int32_t framesThisSecond = 0;
-  int32_t totalFrames = 0;
+  int64_t totalFrames = 0;
   int32_t maxFramesPerSecond = 0;
   int32_t secondsCounted = 0;
   int32_t averageFramesPerSecond = 0;

@@ -58,10 +58,10 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
 std::string describeState(const PlayResult& r) {
   char text[256];
   std::snprintf(
-      text, sizeof text, "viewer %.9g %.9g %d %d\nquality %d\nmeter %ld %ld %ld %ld %ld\n",
+      text, sizeof text, "viewer %.9g %.9g %d %d\nquality %d\nmeter %ld %lld %ld %ld %ld\n",
       static_cast<double>(r.viewer.x), static_cast<double>(r.viewer.y), r.viewer.angle,
       r.viewer.sector, r.quality, static_cast<long>(r.meter.framesThisSecond),
-      static_cast<long>(r.meter.totalFrames), static_cast<long>(r.meter.maxFramesPerSecond),
+      static_cast<long long>(r.meter.totalFrames), static_cast<long>(r.meter.maxFramesPerSecond),
       static_cast<long>(r.meter.secondsCounted), static_cast<long>(r.meter.averageFramesPerSecond));
   return text;
 }

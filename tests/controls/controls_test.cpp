@@ -111,7 +111,8 @@ TEST_F(PaletteFile, MissingFileIsCreatedAndReadsBlack) {
 
 TEST(FrameRateMeter, AverageRoundsHalvesToEven) {
   const struct {
-    int32_t total, seconds, average;
+    int64_t total;
+    int32_t seconds, average;
   } cases[] = {{0, 0, 0},
                {7, 2, 4},
                {5, 2, 2},
@@ -121,7 +122,10 @@ TEST(FrameRateMeter, AverageRoundsHalvesToEven) {
                {7, 4, 2},
                {1, 4, 0},
                {2147483647, 1, 2147483647},
-               {2147483647, 2, 1073741824}};
+               {2147483647, 2, 1073741824},
+               // Beyond what 32 bits hold: a night of play at 60,000 frames a second.
+               {int64_t{60000} * 36000, 36000, 60000},
+               {int64_t{5} << 40, 1 << 20, 5 << 20}};
   for (const auto& c : cases) {
     FrameRateMeter meter;
     meter.totalFrames = c.total;
@@ -142,6 +146,22 @@ TEST(FrameRateMeter, TickFoldsTheSecondAndKeepsAnEqualMaximum) {
   EXPECT_EQ(meter.maxFramesPerSecond, 5);
   EXPECT_EQ(meter.framesThisSecond, 0);
   EXPECT_EQ(meter.secondsCounted, 2);
+}
+
+TEST(FrameRateMeter, TotalGoesOnPastTheThirtyTwoBitLimit) {
+  // Just below 2^31 frames, then three more seconds of 50,000 frames each.
+  FrameRateMeter meter;
+  meter.totalFrames = INT32_MAX - 10;
+  meter.secondsCounted = 42949;
+  meter.maxFramesPerSecond = 50000;
+  for (int i = 0; i < 3; ++i) {
+    meter.framesThisSecond = 50000;
+    onSecondTick(meter);
+  }
+  EXPECT_EQ(meter.totalFrames, int64_t{INT32_MAX} - 10 + 150000);
+  EXPECT_EQ(meter.secondsCounted, 42952);
+  // (2^31 - 11 + 150000) / 42952 = 50000.9..., rounded to 50001.
+  EXPECT_EQ(computeAverage(meter), 50001);
 }
 
 // ---- Main loop ----
@@ -227,7 +247,8 @@ TEST_F(MainLoop, MouseTurnsBeforeItWalksAndTitleMotionIsDropped) {
 TEST_F(MainLoop, MeterCountsIntervalsOfTheTimer) {
   const struct {
     const char* script;
-    int32_t total, seconds, maximum, average, uncounted;
+    int64_t total;
+    int32_t seconds, maximum, average, uncounted;
   } cases[] = {
       // 2.9 intervals at 10 frames each: the last 9 frames are not counted.
       {"passes 9\nticks 18\npasses 10\nticks 18\npasses 8\nclock 0.89\npasses 1\nkey Escape\n", 20,
