@@ -25,6 +25,7 @@ int cmdPlay(int argc, char** argv) {
 
   PlayOptions options;
   options.echo = stdout;
+  options.warnings = stderr;
   PlayResult result = runScript(script, options);
   if (args.has("--state")) std::fputs(describeState(result).c_str(), stdout);
   std::fflush(stdout);

@@ -18,6 +18,7 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
   VirtualClock clock;
   ScriptedBackend backend(clock, script);
   backend.echo = options.echo;
+  backend.warnings = options.warnings;
   if (options.keepLines) {
     backend.lineSink = keepLine;
     backend.lineContext = &result.lines;
@@ -52,6 +53,7 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
   result.quality = state->quality;
   result.meter = state->meter;
   result.keyReads = backend.keyReads;
+  result.droppedKeys = backend.droppedKeys;
   return result;
 }
 

@@ -15,8 +15,9 @@
 namespace torvel {
 
 struct PlayOptions {
-  std::FILE* echo = nullptr;  // every console line is printed here as it completes
-  bool keepLines = false;     // collect the console lines in PlayResult::lines
+  std::FILE* echo = nullptr;      // every console line is printed here as it completes
+  bool keepLines = false;         // collect the console lines in PlayResult::lines
+  std::FILE* warnings = nullptr;  // a line here for every `key` event that lost keys
   // Called at every save event of the script, before the file is written.
   void (*saveHook)(void* context, const Pc& pc, const ScriptEvent& event) = nullptr;
   void* saveContext = nullptr;
@@ -35,7 +36,8 @@ struct PlayResult {
   int16_t quality = 0;
   FrameRateMeter meter;
   uint64_t keyReads = 0;
-  int unusedEvents = 0;  // key and passes events the program never asked for
+  uint64_t droppedKeys = 0;  // key codes dropped by a full key buffer
+  int unusedEvents = 0;      // key and passes events the program never asked for
   int firstUnusedLine = 0;
 };
 

@@ -19,6 +19,29 @@ void ScriptedBackend::poll(Pc& pc, PollReason reason) {
   feed(pc, false);
 }
 
+bool ScriptedBackend::typeAhead(Pc& pc) {
+  const std::vector<KeyCode>& keys = typing_->keys;
+  while (typedSoFar_ < keys.size() && pc.keys.count < kKeyBufferSize)
+    keyPressed(pc, keys[typedSoFar_++]);
+  if (typedSoFar_ < keys.size()) return false;
+  typing_ = nullptr;
+  return true;
+}
+
+void ScriptedBackend::pressAll(Pc& pc, const ScriptEvent& event) {
+  int dropped = 0;
+  for (const KeyCode& key : event.keys) {
+    if (!key.empty() && pc.keys.count >= kKeyBufferSize) ++dropped;
+    keyPressed(pc, key);
+  }
+  if (dropped == 0) return;
+  droppedKeys += static_cast<uint64_t>(dropped);
+  if (warnings != nullptr)
+    std::fprintf(warnings, "%s:%d: %d key%s dropped: the key buffer holds %d\n",
+                 script_->name.c_str(), event.line, dropped, dropped == 1 ? "" : "s",
+                 kKeyBufferSize);
+}
+
 void ScriptedBackend::waitForInput(Pc& pc) {
   // A program that waits makes no passes: a `passes` wait is over.
   delay_ = 0;
@@ -26,12 +49,23 @@ void ScriptedBackend::waitForInput(Pc& pc) {
 }
 
 void ScriptedBackend::feed(Pc& pc, bool waiting) {
+  // The rest of a typed line comes first; it is still the same key event.
+  if (typing_ != nullptr) {
+    typeAhead(pc);
+    return;
+  }
   const std::vector<ScriptEvent>& events = script_->events;
   while (next_ < events.size()) {
     const ScriptEvent& event = events[next_++];
     switch (event.kind) {
       case ScriptEventKind::Keys:
-        for (const KeyCode& key : event.keys) keyPressed(pc, key);
+        if (event.typed) {
+          typing_ = &event;
+          typedSoFar_ = 0;
+          typeAhead(pc);
+        } else {
+          pressAll(pc, event);
+        }
         return;
       case ScriptEventKind::Mouse:
         addMouseMotion(pc, event.dx, event.dy);
@@ -78,6 +112,12 @@ void ScriptedBackend::displayModeChanged(Pc& pc) {
 int ScriptedBackend::finish(Pc& pc) {
   const std::vector<ScriptEvent>& events = script_->events;
   int unused = 0;
+  // A typed line the program ended in the middle of was not all used.
+  if (typing_ != nullptr) {
+    unused = 1;
+    firstUnused_ = typing_->line;
+    typing_ = nullptr;
+  }
   for (; next_ < events.size(); ++next_) {
     const ScriptEvent& event = events[next_];
     switch (event.kind) {

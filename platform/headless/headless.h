@@ -32,6 +32,7 @@ struct ScriptEvent {
   ScriptEventKind kind = ScriptEventKind::Keys;
   int line = 0;               // line of the script, for messages
   std::vector<KeyCode> keys;  // Keys; an empty code is Shift, Ctrl or Alt alone
+  bool typed = false;         // Keys of a typed line: given as the program takes them
   int32_t dx = 0;             // Mouse
   int32_t dy = 0;
   uint64_t count = 0;   // Passes: keyboard reads; Clock: nanoseconds
@@ -54,8 +55,12 @@ constexpr const char* kScriptEndedMessage = "script ended while the program wait
 // for input: at a keyboard read that finds the key buffer empty, and whenever
 // it blocks (line editor, key wait). There the backend runs events up to and
 // including the next key event (or `passes` wait); mouse, clock and save
-// events run as they come. Once the script is used up, the next request for
-// input throws ProgramExit with kScriptEndedStatus.
+// events run as they come. A typed line goes in as a person types it: as
+// much as the key buffer has room for, the rest each time the program has
+// taken those. The keys of a `key` event go in all at once, and those that
+// find the buffer full are dropped, as on the PC (and counted, with a
+// warning when `warnings` is set). Once the script is used up, the next
+// request for input throws ProgramExit with kScriptEndedStatus.
 class ScriptedBackend final : public Backend {
  public:
   ScriptedBackend(VirtualClock& clock, const Script& script);
@@ -81,20 +86,30 @@ class ScriptedBackend final : public Backend {
   void (*saveHook)(void* context, const Pc& pc, const ScriptEvent& event) = nullptr;
   void* saveContext = nullptr;
 
+  // Where a warning about keys dropped by a full buffer goes, one line each,
+  // naming the script line; null for none.
+  std::FILE* warnings = nullptr;
+
   // What the run has done so far.
   uint64_t keyReads = 0;
+  uint64_t droppedKeys = 0;  // codes of `key` events that found the buffer full
   // The display modes entered, in order (the first 16 changes).
   DisplayMode modeChanges[16] = {};
   int modeChangeCount = 0;
 
  private:
   void feed(Pc& pc, bool waiting);
+  // Types what fits of the pending typed line; true when it is all in.
+  bool typeAhead(Pc& pc);
+  void pressAll(Pc& pc, const ScriptEvent& event);
   void save(Pc& pc, const ScriptEvent& event);
 
   VirtualClock* clock_;
   const Script* script_;
   size_t next_ = 0;
   uint64_t delay_ = 0;
+  const ScriptEvent* typing_ = nullptr;  // a typed line not yet all in the buffer
+  size_t typedSoFar_ = 0;
   int firstUnused_ = 0;
 };
 

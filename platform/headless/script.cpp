@@ -213,6 +213,7 @@ Script parseScript(std::string_view text, const std::string& name) {
     std::string_view rest = line.substr(first);
     if (rest.substr(0, 4) == "type" && (rest.size() == 4 || isBlank(rest[4]))) {
       event.kind = ScriptEventKind::Keys;
+      event.typed = true;
       for (char c : rest.substr(rest.size() > 4 ? 5 : 4))
         event.keys.push_back(ordinaryKey(static_cast<uint8_t>(c)));
       event.keys.push_back(ordinaryKey(kKeyEnter));

@@ -176,6 +176,48 @@ TEST(Program, AnswersMapToQualities) {
   }
 }
 
+TEST(Program, LongTypedLinesReachTheProgramWhole) {
+  // 40 characters, more than twice what the key buffer holds, then Enter;
+  // the line editor's own limit of 255 characters is the only one left.
+  const std::string answers[] = {std::string(39, '0') + "3", std::string(16, ' ') + "2",
+                                 std::string(15, '0') + "1"};
+  const int16_t qualities[] = {2, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(answers[i]);
+    FreshFolder folder;
+    PlayResult r = play(("type " + answers[i] + "\nkey Escape\n").c_str());
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.quality, qualities[i]);
+    ASSERT_GE(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[3], kPrompt + answers[i]);
+    EXPECT_EQ(r.droppedKeys, 0u);
+  }
+}
+
+TEST(Program, KeysAFullBufferDropsAreReported) {
+  FreshFolder folder;
+  // Twenty arrow keys at once in play: the buffer holds 16, the other four
+  // are lost as on the PC, and the warning names the line.
+  std::string flood = "key";
+  for (int i = 0; i < 20; ++i) flood += " Left";
+  std::FILE* warnings = std::tmpfile();
+  ASSERT_NE(warnings, nullptr);
+  PlayOptions options;
+  options.warnings = warnings;
+  PlayResult r = runScript(
+      parseScript("type 1\nkey Enter\n# flood\n" + flood + "\nkey Shift Escape\n", "flood.script"),
+      options);
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(r.droppedKeys, 4u);
+  EXPECT_EQ(r.viewer.angle, 1280 - 16 * 15);  // the sixteen kept turn the viewer
+  std::rewind(warnings);
+  char text[256] = {};
+  ASSERT_NE(std::fgets(text, sizeof text, warnings), nullptr);
+  EXPECT_EQ(std::string(text), "flood.script:4: 4 keys dropped: the key buffer holds 16\n");
+  EXPECT_EQ(std::fgets(text, sizeof text, warnings), nullptr);  // Shift alone drops nothing
+  std::fclose(warnings);
+}
+
 TEST(Program, BadAnswersAreAskedAgain) {
   FreshFolder folder;
   PlayResult r = play("type abc\ntype 40000\ntype 3\nkey Escape\n");
