@@ -51,7 +51,14 @@ void ScriptedBackend::waitForInput(Pc& pc) {
 void ScriptedBackend::feed(Pc& pc, bool waiting) {
   // The rest of a typed line comes first; it is still the same key event.
   if (typing_ != nullptr) {
-    typeAhead(pc);
+    // A program that waits for a press while the buffer is full still hears
+    // the next key; its code is lost, as on the PC.
+    const uint32_t pressesBefore = pc.keys.pressCount;
+    if (!typeAhead(pc) && waiting && pc.keys.pressCount == pressesBefore) {
+      ++droppedKeys;
+      keyPressed(pc, typing_->keys[typedSoFar_++]);
+      if (typedSoFar_ == typing_->keys.size()) typing_ = nullptr;
+    }
     return;
   }
   const std::vector<ScriptEvent>& events = script_->events;
