@@ -4,6 +4,7 @@
 
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/recorder.h"
 
 namespace torvel {
 namespace {
@@ -165,6 +166,7 @@ void clearScreen(Pc& pc) {
 }
 
 void printLine(Pc& pc, std::string_view text) {
+  if (pc.recorder != nullptr) pc.recorder->consoleLineBegins(pc);
   detail::boundary(pc, PollReason::Other);
   putText(pc, text);
   completeLine(pc, text);
@@ -180,6 +182,7 @@ int16_t readIntegerAnswer(Pc& pc, std::string_view prompt) {
     putText(pc, prompt);
     char line[kAnswerMaxLength];
     const std::string_view typed = editLine(pc, line);
+    if (pc.recorder != nullptr) pc.recorder->typedLine(pc, typed);
     std::memcpy(shown + promptLength, typed.data(), typed.size());
     completeLine(pc, std::string_view(shown, promptLength + typed.size()));
     int16_t value = 0;

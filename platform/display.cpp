@@ -5,6 +5,7 @@
 
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/recorder.h"
 
 namespace torvel {
 namespace {
@@ -69,6 +70,8 @@ void clearPixels(Pc& pc) {
 void setDisplayMode(Pc& pc, DisplayMode mode) {
   detail::boundary(pc, PollReason::Other);
   if (pc.mode == mode) return;
+  if (pc.recorder != nullptr && pc.mode == DisplayMode::Graphics320x200)
+    pc.recorder->leavingPicture(pc);
   pc.mode = mode;
   detail::blankConsole(pc.console);
   detail::clearPixels(pc);

@@ -8,6 +8,7 @@
 
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/recorder.h"
 
 namespace torvel {
 namespace {
@@ -43,6 +44,7 @@ DataFile openDataFile(Pc& pc, const char* name) {
   DataFile file;
   if (name == nullptr) return file;
   const int fd = openOrCreate(name);
+  if (pc.recorder != nullptr) pc.recorder->dataFileOpened(pc, name);
   if (fd < 0) return file;  // reads as an empty file
   file.handle = ::fdopen(fd, "rb");
   if (file.handle == nullptr) {

@@ -1,6 +1,7 @@
 // The keyboard's type-ahead buffer and the mouse's motion counters.
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/recorder.h"
 
 namespace torvel {
 
@@ -15,10 +16,13 @@ void keyPressed(Pc& pc, KeyCode code) {
 KeyCode readKeyNoWait(Pc& pc) {
   detail::boundary(pc, PollReason::KeyRead);
   KeyBuffer& k = pc.keys;
-  if (k.count == 0) return {};
-  const KeyCode code = k.codes[k.head];
-  k.head = static_cast<uint8_t>((k.head + 1) % kKeyBufferSize);
-  --k.count;
+  KeyCode code;
+  if (k.count > 0) {
+    code = k.codes[k.head];
+    k.head = static_cast<uint8_t>((k.head + 1) % kKeyBufferSize);
+    --k.count;
+  }
+  if (pc.recorder != nullptr) pc.recorder->keyRead(pc, code);
   return code;
 }
 
@@ -29,6 +33,7 @@ void waitForKeyPress(Pc& pc) {
     detail::awaitInput(pc);
     serviceTimer(pc);
   }
+  if (pc.recorder != nullptr) pc.recorder->keyWaitEnded(pc);
 }
 
 void addMouseMotion(Pc& pc, int32_t horizontal, int32_t vertical) {
@@ -40,12 +45,16 @@ void addMouseMotion(Pc& pc, int32_t horizontal, int32_t vertical) {
 }
 
 MouseMotion readMouseMotion(Pc& pc) {
+  if (pc.recorder != nullptr) pc.recorder->mouseReadBegins(pc);
   detail::boundary(pc, PollReason::MouseRead);
   MouseCounters& m = pc.mouse;
-  if (!m.present) return {};
-  const MouseMotion motion{m.horizontal, m.vertical};
-  m.horizontal = 0;
-  m.vertical = 0;
+  MouseMotion motion;
+  if (m.present) {
+    motion = MouseMotion{m.horizontal, m.vertical};
+    m.horizontal = 0;
+    m.vertical = 0;
+  }
+  if (pc.recorder != nullptr) pc.recorder->mouseRead(pc, motion);
   return motion;
 }
 

@@ -68,6 +68,7 @@ struct ProgramExit {
 };
 
 class Pc;
+class SessionRecorder;
 
 // Why the core hands control to the backend.
 enum class PollReason : uint8_t {
@@ -154,6 +155,9 @@ class Pc {
 
   Clock* clock;
   Backend* backend;  // may be null: no input ever arrives
+  // Told what the program takes from the machine, when a session is
+  // recorded (platform/recorder.h); null otherwise.
+  SessionRecorder* recorder = nullptr;
 
   DisplayMode mode = DisplayMode::Text80x25;
   TextConsole console;

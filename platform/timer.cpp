@@ -1,6 +1,7 @@
 // The periodic timer event, counted on the machine's clock.
 #include "platform/pc.h"
 #include "platform/pc_internal.h"
+#include "platform/recorder.h"
 
 namespace torvel {
 namespace {
@@ -60,10 +61,12 @@ void serviceTimer(Pc& pc) {
   noteExpiries(pc);
   while (t.pending) {
     t.pending = false;
+    const uint64_t expiries = t.expiriesSeen;
     {
       RunningFlag flag(t);
       t.handler(t.context);
     }
+    if (pc.recorder != nullptr) pc.recorder->timerDelivered(pc, expiries);
     noteExpiries(pc);  // an expiry during the handler follows at once
   }
 }
