@@ -135,9 +135,9 @@ void SessionRecorder::writeFeed(const Feed& feed) {
     append("passes %llu\n", static_cast<unsigned long long>(feed.position - resume_));
     resume_ = feed.position;
   }
-  if (hasMotion)
-    append("mouse %ld %ld\n", static_cast<long>(feed.dx), static_cast<long>(feed.dy));
-  for (int i = 0; i < feed.tickCount; ++i) append("ticks %lu\n", static_cast<unsigned long>(feed.ticks[i]));
+  if (hasMotion) append("mouse %ld %ld\n", static_cast<long>(feed.dx), static_cast<long>(feed.dy));
+  for (int i = 0; i < feed.tickCount; ++i)
+    append("ticks %lu\n", static_cast<unsigned long>(feed.ticks[i]));
   if (feed.closingLength > 0) {
     appendRaw(feed.closing, feed.closingLength);
     // After a key the player goes on at the next read: the next pass.
@@ -249,8 +249,7 @@ void SessionRecorder::dataFileOpened(const Pc&, const char* name) {
     }
     std::fclose(file);
   }
-  append("# file %.200s %llu bytes crc32 %08x\n", name, static_cast<unsigned long long>(size),
-         crc);
+  append("# file %.200s %llu bytes crc32 %08x\n", name, static_cast<unsigned long long>(size), crc);
   flushIfFull();
 }
 

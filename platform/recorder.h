@@ -52,8 +52,8 @@ class SessionRecorder {
 
   // ---- Called by the core ----
   void typedLine(const Pc& pc, std::string_view line);  // the line editor's answer
-  void keyRead(const Pc& pc, KeyCode code);              // every readKeyNoWait, empty or not
-  void keyWaitEnded(const Pc& pc);                       // waitForKeyPress returns
+  void keyRead(const Pc& pc, KeyCode code);             // every readKeyNoWait, empty or not
+  void keyWaitEnded(const Pc& pc);                      // waitForKeyPress returns
   void mouseReadBegins(const Pc& pc);
   void mouseRead(const Pc& pc, MouseMotion motion);
   // A delivery of the timer event; `expiries` is the count of periods since

@@ -1,9 +1,11 @@
 #include "tools/play_script.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/program.h"
 #include "platform/clock.h"
+#include "platform/recorder.h"
 
 namespace torvel {
 
@@ -11,11 +13,52 @@ namespace {
 void keepLine(void* context, std::string_view line) {
   static_cast<std::vector<std::string>*>(context)->emplace_back(line);
 }
+
+// Stands between the machine and the script's backend: counts and times the
+// passes and shows each one to the pass hook.
+class PassWatch final : public Backend {
+ public:
+  PassWatch(ScriptedBackend& inner, const PlayOptions& options, Clock* timing)
+      : inner_(inner), options_(options), timing_(timing) {}
+
+  const SystemState* state = nullptr;
+  uint64_t passes = 0;
+  uint64_t start = 0;
+  uint64_t last = 0;
+  uint64_t worst = 0;
+
+  void poll(Pc& pc, PollReason reason) override {
+    if (reason == PollReason::KeyRead && pc.mode == DisplayMode::Graphics320x200) {
+      ++passes;
+      if (timing_ != nullptr) {
+        const uint64_t now = timing_->nowNanoseconds();
+        worst = std::max(worst, now - last);
+        last = now;
+      }
+      if (options_.passHook != nullptr) options_.passHook(options_.passContext, pc, *state);
+    }
+    inner_.poll(pc, reason);
+  }
+  void waitForInput(Pc& pc) override { inner_.waitForInput(pc); }
+  void consoleLine(Pc& pc, std::string_view line) override { inner_.consoleLine(pc, line); }
+  void displayModeChanged(Pc& pc) override {
+    if (timing_ != nullptr && pc.mode == DisplayMode::Graphics320x200 && passes == 0)
+      start = last = timing_->nowNanoseconds();
+    inner_.displayModeChanged(pc);
+  }
+
+ private:
+  ScriptedBackend& inner_;
+  const PlayOptions& options_;
+  Clock* timing_;
+};
 }  // namespace
 
 PlayResult runScript(const Script& script, const PlayOptions& options) {
   PlayResult result;
+  // On the real clock the script's clock lines move a clock nobody reads.
   VirtualClock clock;
+  MonotonicClock realClock;
   ScriptedBackend backend(clock, script);
   backend.echo = options.echo;
   backend.warnings = options.warnings;
@@ -25,10 +68,19 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
   }
   backend.saveHook = options.saveHook;
   backend.saveContext = options.saveContext;
-  auto pc = std::make_unique<Pc>(clock, &backend);
+  PassWatch watch(backend, options, options.realClock ? &realClock : nullptr);
+  auto pc =
+      std::make_unique<Pc>(options.realClock ? static_cast<Clock&>(realClock) : clock, &watch);
   auto state = std::make_unique<SystemState>();
+  watch.state = state.get();
+  pc->recorder = options.recorder;
 
   result.status = runProgram(*pc, *state, result.message);
+  if (options.recorder != nullptr) options.recorder->finish(*pc);
+  pc->recorder = nullptr;
+  result.passes = watch.passes;
+  result.playNanoseconds = watch.last - watch.start;
+  result.worstPassNanoseconds = watch.worst;
   if (result.status == 0) {
     try {
       result.unusedEvents = backend.finish(*pc);

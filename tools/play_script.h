@@ -14,6 +14,9 @@
 
 namespace torvel {
 
+class SessionRecorder;
+struct SystemState;
+
 struct PlayOptions {
   std::FILE* echo = nullptr;      // every console line is printed here as it completes
   bool keepLines = false;         // collect the console lines in PlayResult::lines
@@ -21,6 +24,17 @@ struct PlayOptions {
   // Called at every save event of the script, before the file is written.
   void (*saveHook)(void* context, const Pc& pc, const ScriptEvent& event) = nullptr;
   void* saveContext = nullptr;
+  // Called in every pass (a keyboard read while the picture is shown), with
+  // that pass's frame on the screen, before the pass reads its key.
+  void (*passHook)(void* context, const Pc& pc, const SystemState& state) = nullptr;
+  void* passContext = nullptr;
+  // Records the replay as the viewer records a session; finished when the
+  // run ends.
+  SessionRecorder* recorder = nullptr;
+  // Timed playback: the machine runs on the real clock, so the one-second
+  // event runs the meter as in the window, and the script's clock and ticks
+  // lines move nothing the program sees. The passes are timed.
+  bool realClock = false;
 };
 
 // The state of the machine and of the program when the run has ended.
@@ -39,6 +53,12 @@ struct PlayResult {
   uint64_t droppedKeys = 0;  // key codes dropped by a full key buffer
   int unusedEvents = 0;      // key and passes events the program never asked for
   int firstUnusedLine = 0;
+  // Passes (keyboard reads while the picture is shown) and, on the real
+  // clock, their times: from the start of play to the last pass, and the
+  // longest from one pass to the next (the first counted from the start).
+  uint64_t passes = 0;
+  uint64_t playNanoseconds = 0;
+  uint64_t worstPassNanoseconds = 0;
 };
 
 // Runs the program in the current folder, exactly as the viewer does, with
