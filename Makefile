@@ -1,5 +1,5 @@
 # The README's commands. Each installs what is missing first.
-.PHONY: all deps build test asan-test run bench fuzz format clean
+.PHONY: all deps build test asan-test run bench timedemo timedemo-run fuzz format clean
 
 JOBS ?= $(shell nproc)
 
@@ -26,6 +26,14 @@ run: build
 
 bench: build
 	@./build/bench/torvel_bench
+	@$(MAKE) --no-print-directory timedemo-run
+
+# The recorded tour of the demo world, played as fast as the machine can.
+timedemo: build
+	@$(MAKE) --no-print-directory timedemo-run
+
+timedemo-run:
+	@cd build/data && ../tools/rvx play --timedemo ../../data/tour.script
 
 # Runs every fuzz target for FUZZ_SECONDS seconds each.
 FUZZ_SECONDS ?= 60

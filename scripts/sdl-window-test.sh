@@ -7,6 +7,11 @@
 #       with the headless run's screens, checks the console lines on standard
 #       output, a Ctrl+F5 screenshot and the exit status after the final
 #       screen is dismissed.
+#   sdl-window-test.sh record TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
+#       Plays the demo world in the window with TORVEL_RECORD set (keys and
+#       the mouse), takes Ctrl+F5 screenshots at checkpoints, replays the
+#       recording with rvx play and compares each screenshot and the closing
+#       screen with the replay's.
 #   sdl-window-test.sh close:STATE TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
 #       Closes the window (WM_DELETE_WINDOW) in STATE: prompt, start, loader,
 #       play or final; the program must end at once with status 0.
@@ -60,7 +65,9 @@ cleanup() {
 trap cleanup EXIT
 cd "$work" || exit 1
 
-"$rvx" build "$source_dir/tests/sdl/window_world.src" -o tsunami.rvx >/dev/null || fail "rvx build failed"
+world=$source_dir/tests/sdl/window_world.src
+[[ $mode == record ]] && world=$source_dir/data/tsunami.world
+"$rvx" build "$world" -o tsunami.rvx >/dev/null || fail "rvx build failed"
 "$rvx" palette -o grad.pal >/dev/null || fail "rvx palette failed"
 if [[ $mode == close:loader ]]; then
   printf 'not a world' >tsunami.rvx
@@ -71,6 +78,7 @@ export ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 # Time for the program to take each action; more for the sanitizer build.
 settle=${TORVEL_WINDOW_TEST_SETTLE:-0.25}
 
+if [[ $mode == record ]]; then export TORVEL_RECORD=session.script; fi
 "$torvel" >stdout.txt 2>stderr.txt &
 pid=$!
 
@@ -150,6 +158,66 @@ if [[ $mode == play ]]; then
     "$reference" compare "$name.window.ppm" "$shot" ||
       fail "the window's '$name' screen differs from the headless run's"
   done
+  exit 0
+fi
+
+if [[ $mode == record ]]; then
+  # A checkpoint: a screenshot of the settled picture, then F1, a key that
+  # play ignores, so that the recording shows the pass it was taken in.
+  shots=0
+  checkpoint() {
+    sleep 1
+    xdotool key ctrl+F5
+    sleep 0.7
+    shots=$((shots + 1))
+    [[ -s $(printf 'torvel-%04d.png' $shots) ]] || fail "Ctrl+F5 wrote no screenshot $shots"
+    act key F1
+  }
+  act type 2
+  act key Return
+  act key Return
+  for _ in 1 2 3 4 5; do act key Up; done
+  act mouse 40 0
+  act mouse 0 -30
+  act key Right
+  act key 1
+  checkpoint
+  act mouse -70 0
+  act key Up
+  act key Up
+  act key 3
+  act mouse 0 25
+  checkpoint
+  act key Left
+  act mouse 25 -15
+  act key 2
+  act mouse 0 -40
+  checkpoint
+  act key Escape
+  sleep 1
+  xdotool key space
+  wait_end 10
+  [[ $status == 0 ]] || fail "exit status $status, expected 0; stderr: $(cat stderr.txt)"
+  grep -v '^torvel: screenshot written' stderr.txt >other-stderr.txt
+  [[ ! -s other-stderr.txt ]] || fail "unexpected lines on stderr: $(cat other-stderr.txt)"
+  [[ -s session.script ]] || fail "TORVEL_RECORD wrote no session.script"
+  grep -q '^mouse ' session.script || fail "the recording has no mouse motion: $(cat session.script)"
+  [[ $(grep -c '^key F1$' session.script) == 3 ]] ||
+    fail "the recording does not show the three checkpoints: $(cat session.script)"
+
+  # The replay, with the replay's own screenshot just before each F1 is read.
+  awk '/^key F1$/ { n++; print "save replay-" n ".png" } { print } END { print "save closing.txt" }'     session.script >replay.script
+  "$rvx" play replay.script >replay.txt 2>replay-stderr.txt ||
+    fail "rvx play of the recording failed ($?): $(cat replay-stderr.txt)"
+  [[ ! -s replay-stderr.txt ]] || fail "rvx play said: $(cat replay-stderr.txt)"
+  for ((k = 1; k <= shots; k++)); do
+    cmp -s "$(printf 'torvel-%04d.png' $k)" "replay-$k.png" ||
+      fail "checkpoint $k: the window's screenshot differs from the replay's picture"
+  done
+  [[ $(tail -n 12 stdout.txt) == "$(tail -n 12 replay.txt)" ]] ||
+    fail "the closing screens differ: window $(tail -n 12 stdout.txt | head -2), replay $(tail -n 12 replay.txt | head -2)"
+  [[ $(head -n 2 closing.txt) == "$(tail -n 12 stdout.txt | head -n 2)" ]] ||
+    fail "the replay's closing screen differs from the window's"
   exit 0
 fi
 

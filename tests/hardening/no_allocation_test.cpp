@@ -18,6 +18,7 @@
 #include "controls/main_loop.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
+#include "platform/recorder.h"
 #include "render/tables.h"
 #include "world/world_model.h"
 
@@ -224,6 +225,31 @@ TEST_F(InScratchFolder, MainLoopAllocatesNothingAfterTheFirstPass) {
               backend.usedEveryQuality[2]);
   EXPECT_GE(state->meter.secondsCounted, 70);
   EXPECT_EQ(pc->mode, DisplayMode::Text80x25);
+}
+
+// Recording the session to a file allocates nothing during play either: the
+// recorder composes its lines in fixed buffers and writes them unbuffered.
+TEST_F(InScratchFolder, RecordingAllocatesNothingAfterTheFirstPass) {
+  auto state = std::make_unique<SystemState>();
+  buildTables(state->tables);
+  buildTwoRooms(state->world);
+  VirtualClock clock;
+  PlayingBackend backend(clock, state->world);
+  auto pc = std::make_unique<Pc>(clock, &backend);
+  FileRecordingSink sink("session.script", "test");
+  ASSERT_TRUE(sink.ok());
+  auto recorder = std::make_unique<SessionRecorder>(sink);
+  pc->recorder = recorder.get();
+
+  runMainLoop(*pc, state->world, state->tables, state->caster, state->quality, state->meter);
+  const uint64_t atReturn = allocations.load();
+  recorder->finish(*pc);
+
+  ASSERT_EQ(backend.passes_, kPasses);
+  EXPECT_EQ(atReturn - backend.afterFirstPass, 0u) << "operator new calls while recording";
+  EXPECT_FALSE(recorder->failed());
+  EXPECT_EQ(recorder->passes(), static_cast<uint64_t>(kPasses));
+  EXPECT_GT(std::filesystem::file_size("session.script"), 10000u);
 }
 
 // The counter itself: a test that would pass with a counter that never moves
