@@ -66,6 +66,10 @@ class SessionRecorder {
   // Writes what is held back and the closing comments, and hands everything
   // to the sink. Nothing is recorded afterwards.
   void finish(const Pc& pc);
+  // Hands the lines composed so far to the sink, e.g. before offering a
+  // download in the middle of a session (the newest pass's lines are held
+  // back until the next mouse reading).
+  void flush();
 
   uint64_t passes() const { return passes_; }
   bool failed() const { return failed_; }
@@ -92,7 +96,6 @@ class SessionRecorder {
   void append(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void appendRaw(const char* data, size_t size);
   void flushIfFull();
-  void flush();
 
   RecordingSink* sink_;
   bool failed_ = false;
