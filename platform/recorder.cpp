@@ -59,6 +59,8 @@ constexpr NamedCode kKeyNames[] = {
     {"F12", KeyCode{2, {0, 134}}},
 };
 
+constexpr uint64_t kMaxPassesLine = 1'000'000'000;
+
 // Room kept free in the buffer: more than the longest feed or comment.
 constexpr size_t kFlushMargin = 1536;
 
@@ -131,9 +133,13 @@ void SessionRecorder::closeFeed() {
 void SessionRecorder::writeFeed(const Feed& feed) {
   const bool hasMotion = feed.hasMouse && (feed.dx != 0 || feed.dy != 0);
   if (!hasMotion && feed.tickCount == 0 && feed.closingLength == 0) return;
-  if (feed.position > resume_) {
-    append("passes %llu\n", static_cast<unsigned long long>(feed.position - resume_));
-    resume_ = feed.position;
+  // A script counts at most kMaxPassesLine passes a line; a longer wait is
+  // several lines, which the player runs one after the other.
+  while (feed.position > resume_) {
+    const uint64_t n = std::min(feed.position - resume_, kMaxPassesLine);
+    append("passes %llu\n", static_cast<unsigned long long>(n));
+    resume_ += n;
+    flushIfFull();
   }
   if (hasMotion) append("mouse %ld %ld\n", static_cast<long>(feed.dx), static_cast<long>(feed.dy));
   for (int i = 0; i < feed.tickCount; ++i)
