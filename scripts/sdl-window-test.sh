@@ -14,7 +14,8 @@
 #       screen with the replay's.
 #   sdl-window-test.sh close:STATE TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
 #       Closes the window (WM_DELETE_WINDOW) in STATE: prompt, start, loader,
-#       play or final; the program must end at once with status 0.
+#       play or final; the program must end at once with status 0. At the
+#       prompt TORVEL_RECORD names a file that cannot be made: one line says so.
 #   sdl-window-test.sh no-display TORVEL
 #       Without a display the program must say so on one line and exit 1.
 #
@@ -79,6 +80,8 @@ export ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 settle=${TORVEL_WINDOW_TEST_SETTLE:-0.25}
 
 if [[ $mode == record ]]; then export TORVEL_RECORD=session.script; fi
+# A recording that cannot be written is named once, and the program goes on.
+if [[ $mode == close:prompt ]]; then export TORVEL_RECORD=no-such-folder/session.script; fi
 "$torvel" >stdout.txt 2>stderr.txt &
 pid=$!
 
@@ -256,4 +259,8 @@ grep -Eq "$marker" stdout.txt || fail "not in the expected state; stdout: $(cat 
 "$xwindow" close "$wid" || fail "cannot send the close request"
 wait_end 5
 [[ $status == 0 ]] || fail "exit status $status after closing the window, expected 0"
+if [[ $mode == close:prompt ]]; then
+  [[ $(cat stderr.txt) == 'torvel: cannot record the session to "no-such-folder/session.script": No such file or directory; playing on without it' ]] ||
+    fail "expected one line about the recording on stderr, got: $(cat stderr.txt)"
+fi
 exit 0
