@@ -10,14 +10,39 @@
 
 namespace torvel {
 
+// How renderFrameWide draws: the wide caster with the widest instruction set
+// this processor has, a narrower one, or renderFrame itself.
+enum class CasterPath : uint8_t { Reference, Baseline, Avx2, Avx512 };
+
+// The widest path this processor runs.
+CasterPath widestCasterPath();
+bool casterPathRuns(CasterPath path);
+// The widest path, or the narrower one named by the environment variable
+// TORVEL_CASTER (reference, baseline, avx2 or avx512; a path the processor
+// lacks, or any other value, gives the widest).
+CasterPath chosenCasterPath();
+const char* casterPathName(CasterPath path);
+
 // The caster's record that outlives a frame: the wall number last accepted in
-// each screen column (slot = column + 160; slot 320 is never used).
+// each screen column (slot = column + 160; slot 320 is never used); and the
+// path it draws with, chosen when it is created.
 struct Caster {
   int16_t columnHitWall[321] = {};
+  CasterPath path = chosenCasterPath();
 };
 
+// The reference: one column after another, every box through fillBox.
 void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                  int16_t quality);
+
+// The same frame, byte for byte (screen, hit record and eye height), cast a
+// group of neighbouring columns at a time in vector lanes and painted a
+// column at a time. What the program and the tools draw with. A frame the
+// lanes cannot draw exactly (a quality, heading or sector outside the
+// tables, projections beyond 2^30 rows) is drawn by renderFrame. The pending
+// timer event is delivered after every 64 columns cast.
+void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                     int16_t quality);
 
 // The direction, in angle steps (1 to 1279, never on an axis), of the ray cast
 // through `column` (-160 to 159) with the viewer's heading `angle`.

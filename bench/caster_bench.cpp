@@ -1,0 +1,160 @@
+// The two casters on the demo world, every quality: renderFrame (the
+// reference) and renderFrameWide on each instruction set this machine runs,
+// a dozen views spread over the world and the mean of 200 random views, each
+// next to a 64,000-byte memset timed in the same process ("xMemset" is the
+// frame's time in memsets). And a pass of the real main loop, headless,
+// against the frames it draws.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "controls/main_loop.h"
+#include "controls/meter.h"
+#include "platform/clock.h"
+#include "platform/headless/headless.h"
+#include "platform/pc.h"
+#include "render/caster.h"
+#include "render/tables.h"
+#include "tools/world_source.h"
+#include "world/loader.h"
+#include "world/movement.h"
+#include "world/world_model.h"
+
+namespace torvel {
+namespace {
+
+// Nanoseconds of one 64,000-byte memset, the least a frame can cost.
+double memsetNanoseconds() {
+  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
+  double best = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int kRepeats = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRepeats; ++i) {
+      std::memset(screen.data(), i, screen.size());
+      benchmark::DoNotOptimize(screen.data());
+      benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    best = std::min(best, spent.count() / kRepeats);
+  }
+  return best;
+}
+
+struct Demo {
+  std::unique_ptr<WorldModel> world = std::make_unique<WorldModel>();
+  std::unique_ptr<AngleTables> tables = std::make_unique<AngleTables>();
+  std::vector<Viewer> spread;  // first views met in a dozen different sectors
+  std::vector<Viewer> random;  // 200 views of a random walk
+
+  Demo() {
+    buildTables(*tables);
+    std::ifstream in(std::string(TORVEL_SOURCE_DIR) + "/data/tsunami.world");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const worldsource::CompiledWorld compiled = worldsource::compileWorldSource(text);
+    const std::string path = "/tmp/torvel-bench-demo.rvx." + std::to_string(::getpid());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(compiled.file.data()),
+               static_cast<std::streamsize>(compiled.file.size()));
+    VirtualClock clock;
+    Pc pc(clock, nullptr);
+    if (readWorldFile(pc, *world, path.c_str()) != WorldLoadVerdict::Loaded) std::abort();
+    std::remove(path.c_str());
+
+    // Walk ahead, turning at random where a wall stops the walk.
+    std::mt19937 rng(1280);
+    auto walker = std::make_unique<WorldModel>(*world);
+    bool seen[kSectorSlots] = {};
+    for (int step = 0; step < 40000 && (spread.size() < 12 || random.size() < 200); ++step) {
+      const Viewer before = walker->viewer;
+      moveViewer(*walker, *tables, -3);
+      if (walker->viewer.x == before.x && walker->viewer.y == before.y)
+        turnViewer(*walker,
+                   static_cast<int16_t>(std::uniform_int_distribution<int>(-400, 400)(rng)));
+      else if (rng() % 16 == 0)
+        turnViewer(*walker, static_cast<int16_t>(std::uniform_int_distribution<int>(-80, 80)(rng)));
+      const Viewer& v = walker->viewer;
+      if (spread.size() < 12 && !seen[v.sector]) {
+        seen[v.sector] = true;
+        spread.push_back(v);
+      }
+      if (step % 97 == 0 && random.size() < 200) {
+        Viewer r = v;
+        r.angle = static_cast<int16_t>(rng() % (kAngleSteps + 1));  // any way round
+        random.push_back(r);
+      }
+    }
+  }
+};
+
+const Demo& demo() {
+  static const Demo d;
+  return d;
+}
+
+const CasterPath kPaths[] = {CasterPath::Reference, CasterPath::Baseline, CasterPath::Avx2,
+                             CasterPath::Avx512};
+
+// Args: path, quality, view (0 to 11, or 12 for the 200 random views in turn).
+void BM_DemoFrame(benchmark::State& state) {
+  const CasterPath path = kPaths[state.range(0)];
+  if (!casterPathRuns(path)) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
+  const auto quality = static_cast<int16_t>(state.range(1));
+  const Demo& d = demo();
+  const bool mean = state.range(2) >= static_cast<int64_t>(d.spread.size());
+  const std::vector<Viewer>& views = mean ? d.random : d.spread;
+  VirtualClock clock;
+  NullBackend backend;
+  auto pc = std::make_unique<Pc>(clock, &backend);
+  setDisplayMode(*pc, DisplayMode::Graphics320x200);
+  auto world = std::make_unique<WorldModel>(*d.world);
+  Caster caster;
+  caster.path = path;
+  size_t next = mean ? 0 : static_cast<size_t>(state.range(2));
+  const double memset = memsetNanoseconds();
+  for (auto _ : state) {
+    world->viewer = views[next];
+    if (mean && ++next == views.size()) next = 0;
+    if (path == CasterPath::Reference)
+      renderFrame(*pc, *world, *d.tables, caster, quality);
+    else
+      renderFrameWide(*pc, *world, *d.tables, caster, quality);
+    benchmark::ClobberMemory();
+  }
+  // (iterations * memset) per second, inverted: a frame's time in memsets.
+  state.counters["xMemset"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * memset * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(casterPathName(path)) + (mean ? " mean of 200 random views" : ""));
+}
+BENCHMARK(BM_DemoFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
+    ->ArgNames({"path", "quality", "view"});
+
+void BM_Memset64000(benchmark::State& state) {
+  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
+  uint8_t value = 0;
+  for (auto _ : state) {
+    std::memset(screen.data(), value++, screen.size());
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(screen.size()));
+}
+BENCHMARK(BM_Memset64000);
+
+}  // namespace
+}  // namespace torvel

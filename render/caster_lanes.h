@@ -1,0 +1,35 @@
+// What the wide caster's instruction-set variants share: one frame's inputs
+// as plain data, and one entry point per variant. Each variant is compiled in
+// its own file with its own instruction-set flags, so this header holds
+// nothing that would be compiled into code (no inline functions).
+#pragma once
+
+#include <cstdint>
+
+#include "render/tables.h"
+#include "world/world_model.h"
+
+namespace torvel::lanes {
+
+struct FrameJob {
+  const WorldModel* world;
+  const AngleTables* tables;
+  int16_t* columnHitWall;  // 321 slots
+  int16_t* eyeHeight;
+  uint8_t* screen;  // column by column, 200 bytes a column
+  int quality;      // 0 to 2
+  // A step boundary of the program (the pending timer event is delivered).
+  void (*boundary)(void* context);
+  void* context;
+};
+
+// Each draws the frame and returns true, or returns false (with the screen
+// and the hit record half written) when a projection could leave the range
+// in which the lane arithmetic matches the reference's 32-bit rows.
+bool castFrameBaseline(const FrameJob& job);
+#if defined(__x86_64__)
+bool castFrameAvx2(const FrameJob& job);
+bool castFrameAvx512(const FrameJob& job);
+#endif
+
+}  // namespace torvel::lanes

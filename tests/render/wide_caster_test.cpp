@@ -1,0 +1,269 @@
+// The wide caster against renderFrame, on every instruction set this machine
+// runs: random views of the demo world and of generated worlds (convex rooms,
+// open sides, openings that loop, NaN and huge numbers), every quality,
+// frames in a row with the hit record carried over. Screen, hit record and
+// eye height must match to the byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/headless/headless.h"
+#include "platform/pc.h"
+#include "render/caster.h"
+#include "render/tables.h"
+#include "tools/world_source.h"
+#include "world/loader.h"
+#include "world/movement.h"
+#include "world/world_model.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVEL_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVEL_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace torvel {
+namespace {
+
+#if defined(TORVEL_UNDER_SANITIZER)
+constexpr int kScale = 8;  // the sanitizers make every frame many times slower
+#else
+constexpr int kScale = 1;
+#endif
+
+std::vector<CasterPath> widePaths() {
+  std::vector<CasterPath> paths;
+  for (CasterPath p : {CasterPath::Baseline, CasterPath::Avx2, CasterPath::Avx512})
+    if (casterPathRuns(p)) paths.push_back(p);
+  return paths;
+}
+
+std::unique_ptr<WorldModel> demoWorld() {
+  std::ifstream in(std::string(TORVEL_SOURCE_DIR) + "/data/tsunami.world");
+  if (!in) return nullptr;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const worldsource::CompiledWorld compiled = worldsource::compileWorldSource(text);
+  const std::string path =
+      std::string(TORVEL_BINARY_DIR) + "/wide-caster-demo.rvx." + std::to_string(::getpid());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(compiled.file.data()),
+             static_cast<std::streamsize>(compiled.file.size()));
+  VirtualClock clock;
+  Pc pc(clock, nullptr);
+  auto world = std::make_unique<WorldModel>();
+  const WorldLoadVerdict verdict = readWorldFile(pc, *world, path.c_str());
+  std::remove(path.c_str());
+  if (verdict != WorldLoadVerdict::Loaded) return nullptr;
+  return world;
+}
+
+// Two machines side by side: the reference and the wide caster on one path.
+struct Pair {
+  VirtualClock clock;
+  NullBackend backend;
+  std::unique_ptr<Pc> refPc = std::make_unique<Pc>(clock, &backend);
+  std::unique_ptr<Pc> widePc = std::make_unique<Pc>(clock, &backend);
+  std::unique_ptr<WorldModel> refWorld = std::make_unique<WorldModel>();
+  std::unique_ptr<WorldModel> wideWorld = std::make_unique<WorldModel>();
+  Caster refCaster;
+  Caster wideCaster;
+  std::vector<uint8_t> refScreen = std::vector<uint8_t>(kScreenWidth * kScreenHeight);
+  std::vector<uint8_t> wideScreen = std::vector<uint8_t>(kScreenWidth * kScreenHeight);
+  int frames = 0;
+
+  explicit Pair(CasterPath path) {
+    setDisplayMode(*refPc, DisplayMode::Graphics320x200);
+    setDisplayMode(*widePc, DisplayMode::Graphics320x200);
+    wideCaster.path = path;
+  }
+
+  void setWorld(const WorldModel& world) {
+    *refWorld = world;
+    *wideWorld = world;
+  }
+  void setHits(const int16_t (&hits)[321]) {
+    std::memcpy(refCaster.columnHitWall, hits, sizeof hits);
+    std::memcpy(wideCaster.columnHitWall, hits, sizeof hits);
+  }
+
+  // One frame on both, over screens of index 255, which neither paints.
+  ::testing::AssertionResult frame(const AngleTables& tables, int16_t quality) {
+    ++frames;
+    fillBox(*refPc, 0, 0, 319, 199, 255);
+    fillBox(*widePc, 0, 0, 319, 199, 255);
+    renderFrame(*refPc, *refWorld, tables, refCaster, quality);
+    renderFrameWide(*widePc, *wideWorld, tables, wideCaster, quality);
+    copyScreenRows(*refPc, refScreen.data());
+    copyScreenRows(*widePc, wideScreen.data());
+    const Viewer& v = refWorld->viewer;
+    auto where = [&] {
+      return ::testing::Message() << " (" << casterPathName(wideCaster.path) << ", quality "
+                                  << quality << ", viewer " << v.x << " " << v.y << " angle "
+                                  << v.angle << " sector " << v.sector << ")";
+    };
+    for (size_t i = 0; i < refScreen.size(); ++i) {
+      if (refScreen[i] != wideScreen[i])
+        return ::testing::AssertionFailure()
+               << "pixel " << i % kScreenWidth << "," << i / kScreenWidth << ": "
+               << int{refScreen[i]} << " against " << int{wideScreen[i]} << where();
+    }
+    for (int s = 0; s < 321; ++s) {
+      if (refCaster.columnHitWall[s] != wideCaster.columnHitWall[s])
+        return ::testing::AssertionFailure()
+               << "hit record slot " << s << ": " << refCaster.columnHitWall[s] << " against "
+               << wideCaster.columnHitWall[s] << where();
+    }
+    if (refWorld->viewer.eyeHeight != wideWorld->viewer.eyeHeight)
+      return ::testing::AssertionFailure() << "eye height" << where();
+    return ::testing::AssertionSuccess();
+  }
+
+  void setViewer(const Viewer& viewer) {
+    refWorld->viewer = viewer;
+    wideWorld->viewer = viewer;
+  }
+};
+
+struct WideCasterTest : ::testing::Test {
+  std::unique_ptr<AngleTables> tables = std::make_unique<AngleTables>();
+  std::mt19937 random{20261224};
+  void SetUp() override { buildTables(*tables); }
+
+  int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+  float real(float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random);
+  }
+  bool chance(int percent) { return uniform(0, 99) < percent; }
+};
+
+TEST_F(WideCasterTest, EveryPathIsNamedAndTheWidestRuns) {
+  EXPECT_TRUE(casterPathRuns(widestCasterPath()));
+  EXPECT_TRUE(casterPathRuns(CasterPath::Baseline));
+  EXPECT_TRUE(casterPathRuns(chosenCasterPath()));
+  EXPECT_STREQ(casterPathName(CasterPath::Avx512), "avx512");
+}
+
+// Walks and turns through the demo world as a user would, and jumps to
+// random places, headings and sectors that the walk would never reach.
+TEST_F(WideCasterTest, DemoWorldMatchesTheReference) {
+  const std::unique_ptr<WorldModel> demo = demoWorld();
+  ASSERT_NE(demo, nullptr) << "the demo world does not load";
+  for (CasterPath path : widePaths()) {
+    Pair pair(path);
+    pair.setWorld(*demo);
+    const int views = 3000 / kScale;
+    for (int view = 0; view < views; ++view) {
+      if (chance(90)) {
+        turnViewer(*pair.refWorld, static_cast<int16_t>(uniform(-200, 200)));
+        moveViewer(*pair.refWorld, *tables, static_cast<int16_t>(uniform(-12, 12)));
+        pair.setViewer(pair.refWorld->viewer);
+      } else {
+        Viewer v = pair.refWorld->viewer;
+        v.x = real(-400.0f, 500.0f);
+        v.y = real(-100.0f, 400.0f);
+        v.angle = static_cast<int16_t>(uniform(0, kAngleSteps));
+        v.sector = static_cast<int16_t>(uniform(0, demo->sectorCount));
+        pair.setViewer(v);
+      }
+      ASSERT_TRUE(pair.frame(*tables, static_cast<int16_t>(uniform(0, 2))));
+    }
+  }
+}
+
+// A world of random convex rooms: each a polygon around its own centre,
+// sides open into random sectors (also into the same room and back), with
+// some numbers made hostile.
+void addWall(WorldModel& world, int sector, const Wall& wall) {
+  if (world.wallCount[sector] >= kMaxWalls) return;
+  world.walls[sector][++world.wallCount[sector]] = wall;
+}
+
+TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float oddReals[] = {nan, inf, -inf, 3e38f, -3e38f, 1e-38f, 0.0f, -0.0f, 1e12f, 1e-12f};
+  const int32_t oddInts[] = {INT32_MIN, INT32_MAX, 16777217, -16777217, 0, 1 << 30};
+  for (CasterPath path : widePaths()) {
+    Pair pair(path);
+    const int worlds = 400 / kScale;
+    for (int n = 0; n < worlds; ++n) {
+      auto world = std::make_unique<WorldModel>();
+      const int sectors = uniform(1, kMaxSectors);
+      world->sectorCount = static_cast<int16_t>(sectors);
+      world->ceilingHeight = static_cast<int16_t>(uniform(-400, 1200));
+      const bool hostile = chance(30);
+      for (int s = 1; s <= sectors; ++s) {
+        world->floorHeight[s] = static_cast<int16_t>(uniform(-300, 600));
+        const float cx = real(-300.0f, 300.0f);
+        const float cy = real(-300.0f, 300.0f);
+        const float radius = real(5.0f, 400.0f);
+        const int sides = uniform(3, chance(10) ? kMaxWalls : 12);
+        const float turn = real(0.0f, 6.28f);
+        for (int i = 0; i < sides; ++i) {
+          const float a1 = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+          const float a2 =
+              turn + 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(sides);
+          const float x1 = cx + radius * std::cos(a1);
+          const float y1 = cy + radius * std::sin(a1);
+          const float x2 = cx + radius * std::cos(a2);
+          const float y2 = cy + radius * std::sin(a2);
+          Wall w;
+          w.slope = (y2 - y1) / (x2 - x1);
+          w.intercept = y1 - w.slope * x1;
+          w.xMin = static_cast<int32_t>(std::floor(std::fmin(x1, x2)));
+          w.xMax = static_cast<int32_t>(std::ceil(std::fmax(x1, x2)));
+          if (chance(35)) w.neighbour = static_cast<int16_t>(uniform(1, sectors));
+          if (hostile && chance(10)) w.slope = oddReals[uniform(0, 9)];
+          if (hostile && chance(10)) w.intercept = oddReals[uniform(0, 9)];
+          if (hostile && chance(5)) w.xMin = oddInts[uniform(0, 5)];
+          if (hostile && chance(5)) w.xMax = oddInts[uniform(0, 5)];
+          if (hostile && chance(3)) w.neighbour = static_cast<int16_t>(uniform(-5, 40));
+          addWall(*world, s, w);
+        }
+        if (hostile && chance(5)) world->floorHeight[s] = chance(50) ? -32768 : 32767;
+        if (hostile && chance(3)) world->wallCount[s] = static_cast<int16_t>(uniform(-3, 60));
+      }
+      if (hostile && chance(20)) world->ceilingHeight = chance(50) ? -32768 : 32767;
+      pair.setWorld(*world);
+      if (chance(20)) {
+        int16_t hits[321];
+        for (int16_t& h : hits)
+          h = static_cast<int16_t>(chance(80) ? uniform(0, 12) : uniform(-99, 999));
+        pair.setHits(hits);
+      }
+      // Frames in a row from places in and around the rooms; the hit record
+      // runs on from frame to frame and from world to world.
+      for (int f = 0; f < 8; ++f) {
+        Viewer v;
+        v.x = real(-500.0f, 500.0f);
+        v.y = real(-500.0f, 500.0f);
+        if (hostile && chance(10)) v.x = oddReals[uniform(0, 9)];
+        if (hostile && chance(10)) v.y = oddReals[uniform(0, 9)];
+        v.angle = static_cast<int16_t>(uniform(0, kAngleSteps));
+        v.sector = static_cast<int16_t>(uniform(1, sectors));
+        if (hostile && chance(5)) v.sector = static_cast<int16_t>(uniform(-2, 40));
+        if (hostile && chance(5)) v.angle = static_cast<int16_t>(uniform(-3000, 3000));
+        pair.setViewer(v);
+        const int16_t quality =
+            static_cast<int16_t>(hostile && chance(5) ? uniform(-2, 5) : uniform(0, 2));
+        ASSERT_TRUE(pair.frame(*tables, quality)) << "world " << n << " frame " << f;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvel
