@@ -18,7 +18,7 @@ void runMainLoop(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
   startTimerEvent(pc, 1, onSecondTickEvent, &meter);
 
   for (;;) {
-    renderFrame(pc, world, tables, caster, quality);
+    renderFrameWide(pc, world, tables, caster, quality);
     meter.framesThisSecond =
         static_cast<int32_t>(static_cast<uint32_t>(meter.framesThisSecond) + 1u);
 

@@ -19,10 +19,10 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 findings="$root/fuzz/findings"
-targets=(fuzz_world fuzz_palette fuzz_answer fuzz_source fuzz_script)
+targets=(fuzz_world fuzz_palette fuzz_answer fuzz_source fuzz_script fuzz_caster)
 
 # The longest input each target is given, in bytes.
-declare -A max_len=([fuzz_world]=16384 [fuzz_palette]=1024 [fuzz_answer]=320 [fuzz_source]=4096 [fuzz_script]=2048)
+declare -A max_len=([fuzz_world]=16384 [fuzz_palette]=1024 [fuzz_answer]=320 [fuzz_source]=4096 [fuzz_script]=2048 [fuzz_caster]=16384)
 # Tokens that help a target past its syntax.
 declare -A dictionary=([fuzz_answer]=answer.dict [fuzz_source]=source.dict [fuzz_script]=script.dict)
 

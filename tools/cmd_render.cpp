@@ -84,7 +84,7 @@ int cmdRender(int argc, char** argv) {
         quality = step.value;
         break;
       case cli::Step::Kind::Frame:
-        renderFrame(*pc, *world, *tables, *caster, quality);
+        renderFrameWide(*pc, *world, *tables, *caster, quality);
         ++frame;
         cli::saveScreen(*pc, names.name(frame), palette, appendRaw);
         break;
