@@ -25,7 +25,7 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "render/tables.h"
-#include "tools/world_source.h"
+#include "tests/render/demo_views.h"
 #include "world/loader.h"
 #include "world/movement.h"
 #include "world/world_model.h"
@@ -52,48 +52,20 @@ double memsetNanoseconds() {
 }
 
 struct Demo {
-  std::unique_ptr<WorldModel> world = std::make_unique<WorldModel>();
+  std::unique_ptr<demo::DemoWorld> world =
+      demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
   std::unique_ptr<AngleTables> tables = std::make_unique<AngleTables>();
-  std::vector<Viewer> spread;  // first views met in a dozen different sectors
-  std::vector<Viewer> random;  // 200 views of a random walk
+  std::vector<Viewer> spread;  // one view in each of a dozen sectors across the world
+  std::vector<Viewer> random;  // 200 views from random places inside sectors
 
   Demo() {
+    if (world == nullptr) std::abort();
     buildTables(*tables);
-    std::ifstream in(std::string(TORVEL_SOURCE_DIR) + "/data/tsunami.world");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const worldsource::CompiledWorld compiled = worldsource::compileWorldSource(text);
-    const std::string path = "/tmp/torvel-bench-demo.rvx." + std::to_string(::getpid());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(compiled.file.data()),
-               static_cast<std::streamsize>(compiled.file.size()));
-    VirtualClock clock;
-    Pc pc(clock, nullptr);
-    if (readWorldFile(pc, *world, path.c_str()) != WorldLoadVerdict::Loaded) std::abort();
-    std::remove(path.c_str());
-
-    // Walk ahead, turning at random where a wall stops the walk.
     std::mt19937 rng(1280);
-    auto walker = std::make_unique<WorldModel>(*world);
-    bool seen[kSectorSlots] = {};
-    for (int step = 0; step < 40000 && (spread.size() < 12 || random.size() < 200); ++step) {
-      const Viewer before = walker->viewer;
-      moveViewer(*walker, *tables, -3);
-      if (walker->viewer.x == before.x && walker->viewer.y == before.y)
-        turnViewer(*walker,
-                   static_cast<int16_t>(std::uniform_int_distribution<int>(-400, 400)(rng)));
-      else if (rng() % 16 == 0)
-        turnViewer(*walker, static_cast<int16_t>(std::uniform_int_distribution<int>(-80, 80)(rng)));
-      const Viewer& v = walker->viewer;
-      if (spread.size() < 12 && !seen[v.sector]) {
-        seen[v.sector] = true;
-        spread.push_back(v);
-      }
-      if (step % 97 == 0 && random.size() < 200) {
-        Viewer r = v;
-        r.angle = static_cast<int16_t>(rng() % (kAngleSteps + 1));  // any way round
-        random.push_back(r);
-      }
-    }
+    const int sectors = static_cast<int>(world->sectors.size());
+    for (int k = 0; k < 12; ++k)
+      spread.push_back(demo::randomView(*world, rng, 1 + k * sectors / 12));
+    for (int k = 0; k < 200; ++k) random.push_back(demo::randomView(*world, rng));
   }
 };
 
@@ -120,7 +92,7 @@ void BM_DemoFrame(benchmark::State& state) {
   NullBackend backend;
   auto pc = std::make_unique<Pc>(clock, &backend);
   setDisplayMode(*pc, DisplayMode::Graphics320x200);
-  auto world = std::make_unique<WorldModel>(*d.world);
+  auto world = std::make_unique<WorldModel>(*d.world->world);
   Caster caster;
   caster.path = path;
   size_t next = mean ? 0 : static_cast<size_t>(state.range(2));

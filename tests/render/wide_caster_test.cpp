@@ -22,7 +22,7 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "render/tables.h"
-#include "tools/world_source.h"
+#include "tests/render/demo_views.h"
 #include "world/loader.h"
 #include "world/movement.h"
 #include "world/world_model.h"
@@ -49,25 +49,6 @@ std::vector<CasterPath> widePaths() {
   for (CasterPath p : {CasterPath::Baseline, CasterPath::Avx2, CasterPath::Avx512})
     if (casterPathRuns(p)) paths.push_back(p);
   return paths;
-}
-
-std::unique_ptr<WorldModel> demoWorld() {
-  std::ifstream in(std::string(TORVEL_SOURCE_DIR) + "/data/tsunami.world");
-  if (!in) return nullptr;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const worldsource::CompiledWorld compiled = worldsource::compileWorldSource(text);
-  const std::string path =
-      std::string(TORVEL_BINARY_DIR) + "/wide-caster-demo.rvx." + std::to_string(::getpid());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(compiled.file.data()),
-             static_cast<std::streamsize>(compiled.file.size()));
-  VirtualClock clock;
-  Pc pc(clock, nullptr);
-  auto world = std::make_unique<WorldModel>();
-  const WorldLoadVerdict verdict = readWorldFile(pc, *world, path.c_str());
-  std::remove(path.c_str());
-  if (verdict != WorldLoadVerdict::Loaded) return nullptr;
-  return world;
 }
 
 // Two machines side by side: the reference and the wide caster on one path.
@@ -156,17 +137,22 @@ TEST_F(WideCasterTest, EveryPathIsNamedAndTheWidestRuns) {
   EXPECT_STREQ(casterPathName(CasterPath::Avx512), "avx512");
 }
 
-// Walks and turns through the demo world as a user would, and jumps to
-// random places, headings and sectors that the walk would never reach.
+// Views from random places inside the sectors, walks and turns as a user
+// would make them, and jumps to places, headings and sectors that no walk
+// reaches.
 TEST_F(WideCasterTest, DemoWorldMatchesTheReference) {
-  const std::unique_ptr<WorldModel> demo = demoWorld();
-  ASSERT_NE(demo, nullptr) << "the demo world does not load";
+  const std::unique_ptr<demo::DemoWorld> loaded =
+      demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
+  ASSERT_NE(loaded, nullptr) << "the demo world does not load";
+  const WorldModel* demo = loaded->world.get();
   for (CasterPath path : widePaths()) {
     Pair pair(path);
     pair.setWorld(*demo);
     const int views = 3000 / kScale;
     for (int view = 0; view < views; ++view) {
-      if (chance(90)) {
+      if (chance(45)) {
+        pair.setViewer(demo::randomView(*loaded, random));
+      } else if (chance(80)) {
         turnViewer(*pair.refWorld, static_cast<int16_t>(uniform(-200, 200)));
         moveViewer(*pair.refWorld, *tables, static_cast<int16_t>(uniform(-12, 12)));
         pair.setViewer(pair.refWorld->viewer);
