@@ -3,7 +3,8 @@
 // a dozen views spread over the world and the mean of 200 random views, each
 // next to a 64,000-byte memset timed in the same process ("xMemset" is the
 // frame's time in memsets). And a pass of the real main loop, headless,
-// against the frames it draws.
+// against the frames it draws. TORVEL_CASTER narrows the path of the main
+// loop's caster.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -97,6 +98,7 @@ void BM_DemoFrame(benchmark::State& state) {
   caster.path = path;
   size_t next = mean ? 0 : static_cast<size_t>(state.range(2));
   const double memset = memsetNanoseconds();
+  const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     world->viewer = views[next];
     if (mean && ++next == views.size()) next = 0;
@@ -106,15 +108,88 @@ void BM_DemoFrame(benchmark::State& state) {
       renderFrameWide(*pc, *world, *d.tables, caster, quality);
     benchmark::ClobberMemory();
   }
-  // (iterations * memset) per second, inverted: a frame's time in memsets.
-  state.counters["xMemset"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * memset * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
+  // A frame's time in memsets.
+  state.counters["xMemset"] = spent.count() / static_cast<double>(state.iterations()) / memset;
   state.SetLabel(std::string(casterPathName(path)) + (mean ? " mean of 200 random views" : ""));
 }
 BENCHMARK(BM_DemoFrame)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
     ->ArgNames({"path", "quality", "view"});
+
+// Turns the viewer a little every pass through the mouse, and presses
+// Escape at the keyboard read of the last pass.
+class PassBackend final : public Backend {
+ public:
+  explicit PassBackend(int passes) : passes_(passes) {}
+  void poll(Pc& pc, PollReason reason) override {
+    if (reason == PollReason::MouseRead) addMouseMotion(pc, kTurn, 0);
+    if (reason == PollReason::KeyRead && ++done_ == passes_)
+      keyPressed(pc, ordinaryKey(kKeyEscape));
+  }
+  void waitForInput(Pc&) override { throw ProgramExit{1, "no input"}; }
+  static constexpr int kTurn = 7;
+
+ private:
+  int passes_;
+  int done_ = 0;
+};
+
+// The main loop's passes, headless, on the real clock (the meter's event
+// fires as in play), each a frame of renderFrameWide, the meter's count, a
+// mouse reading that turns the viewer and a key read. "xFrame" is a pass in
+// terms of the same frames drawn on their own, timed here first.
+void BM_MainLoopPass(benchmark::State& state) {
+  constexpr int kPasses = 1000;
+  const Demo& d = demo();
+  MonotonicClock clock;
+  auto world = std::make_unique<WorldModel>(*d.world->world);
+  const Viewer start = d.spread[0];
+  double frameNs = 0.0;
+  {
+    NullBackend backend;
+    auto pc = std::make_unique<Pc>(clock, &backend);
+    setDisplayMode(*pc, DisplayMode::Graphics320x200);
+    Caster caster;
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+      world->viewer = start;
+      const auto begin = std::chrono::steady_clock::now();
+      for (int i = 0; i < kPasses; ++i) {
+        renderFrameWide(*pc, *world, *d.tables, caster, 0);
+        turnViewer(*world, PassBackend::kTurn);
+      }
+      const std::chrono::duration<double, std::nano> spent =
+          std::chrono::steady_clock::now() - begin;
+      best = std::min(best, spent.count() / kPasses);
+    }
+    frameNs = best;
+  }
+  // The loop loads grad.pal from the current folder: the build's data folder.
+  char previous[4096];
+  if (getcwd(previous, sizeof previous) == nullptr || chdir(TORVEL_BINARY_DIR "/data") != 0) {
+    state.SkipWithError("cannot enter the build's data folder");
+    return;
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    PassBackend backend(kPasses);
+    auto pc = std::make_unique<Pc>(clock, &backend);
+    auto meter = std::make_unique<FrameRateMeter>();
+    Caster caster;
+    int16_t quality = 0;
+    world->viewer = start;
+    runMainLoop(*pc, *world, *d.tables, caster, quality, *meter);
+  }
+  if (chdir(previous) != 0) state.SkipWithError("cannot go back to the folder of the run");
+  state.counters["passes"] = kPasses;
+  state.counters["frameNs"] = frameNs;
+  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
+  state.counters["xFrame"] =
+      spent.count() / static_cast<double>(state.iterations() * kPasses) / frameNs;
+  state.SetLabel(casterPathName(chosenCasterPath()));
+}
+BENCHMARK(BM_MainLoopPass)->Unit(benchmark::kMillisecond);
 
 void BM_Memset64000(benchmark::State& state) {
   std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
