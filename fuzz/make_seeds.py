@@ -115,6 +115,29 @@ write("fuzz_world", "ping_pong",
 write("fuzz_world", "too_many_sectors",
       with_commands(world([sector(0, [])] * 31, (0, 0.0, 0.0, 1))))
 
+# ---- The wide caster against the reference ----
+
+
+def with_views(data, views=()):
+    """Appends the caster target's trailer: 12-byte views and their count."""
+    out = data
+    for x, y, angle, sector_, quality in views:
+        out += struct.pack("<ffhbB", x, y, angle, sector_, quality)
+    return out + bytes([len(views)])
+
+
+write("fuzz_caster", "one_room", with_views(one_room, [(10.0, 5.0, 37, 1, 0), (0.0, 0.0, 1280, 1, 2)]))
+write("fuzz_caster", "two_rooms",
+      with_views(two_rooms, [(50.0, -40.0, 200, 2, 1), (10.0, -10.0, 1120, 1, 0),
+                             (10.0, -10.0, -5, 1, 3), (1e30, float("nan"), 320, 40, 0)]))
+write("fuzz_caster", "heights", with_views(heights, [(0.0, 0.0, 640, 7, 0), (0.0, 0.0, 0, 5, 1)]))
+write("fuzz_caster", "odd_walls", with_views(odd_walls, [(1.0, 1.0, 160, 1, 0), (-3.0, 1e-30, 960, 1, 2)]))
+write("fuzz_caster", "ping_pong",
+      with_views(world([sector(0, [ahead] + never), sector(1, [ahead] + never)], (0, 0.0, 0.0, 1)),
+                 [(0.0, 0.0, 10, 1, 0), (0.0, 0.0, 20, 2, 1)]))
+write("fuzz_caster", "negative_counts",
+      with_views(world([struct.pack("<hh", 0, -4)], (0, 0.0, 0.0, 0), sector_count=-1)))
+
 # ---- Palette files ----
 
 write("fuzz_palette", "empty", b"")
@@ -173,6 +196,10 @@ if os.environ.get("RVX"):
         subprocess.run([os.environ["RVX"], "build", demo, "-o", out], check=True,
                        stdout=subprocess.DEVNULL)
         with open(out, "rb") as f:
-            write("fuzz_world", "tsunami",
-                  with_commands(f.read(), walk(-40) + turn(200) + walk(-60) + cmd(2, 30, -9) +
-                                cmd(3, 2, 0) + turn(-700) + walk(-100)))
+            compiled = f.read()
+        write("fuzz_world", "tsunami",
+              with_commands(compiled, walk(-40) + turn(200) + walk(-60) + cmd(2, 30, -9) +
+                            cmd(3, 2, 0) + turn(-700) + walk(-100)))
+        write("fuzz_caster", "tsunami",
+              with_views(compiled, [(-70.0, 140.0, 420, 11, 0), (200.0, 163.0, 735, 16, 1),
+                                    (350.0, 232.0, 735, 21, 2), (-125.0, 8.0, 90, 22, 0)]))
