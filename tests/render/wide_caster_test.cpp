@@ -39,7 +39,7 @@ namespace torvel {
 namespace {
 
 #if defined(TORVEL_UNDER_SANITIZER)
-constexpr int kScale = 8;  // the sanitizers make every frame many times slower
+constexpr int kScale = 4;  // the sanitizers make every frame many times slower
 #else
 constexpr int kScale = 1;
 #endif
