@@ -39,8 +39,9 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
 // group of neighbouring columns at a time in vector lanes and painted a
 // column at a time. What the program and the tools draw with. A frame the
 // lanes cannot draw exactly (a quality, heading or sector outside the
-// tables, projections beyond 2^30 rows) is drawn by renderFrame. The pending
-// timer event is delivered after every 64 columns cast.
+// tables, a wall so near that its rows could reach 2^30) is drawn by
+// renderFrame. The pending timer event is delivered after every 64 columns
+// cast.
 void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                      int16_t quality);
 

@@ -24,8 +24,8 @@ struct FrameJob {
 };
 
 // Each draws the frame and returns true, or returns false (with the screen
-// and the hit record half written) when a projection could leave the range
-// in which the lane arithmetic matches the reference's 32-bit rows.
+// and the hit record half written) when a wall is so near that its rows could
+// leave the range in which the lanes follow the reference's 32-bit rows.
 bool castFrameBaseline(const FrameJob& job);
 #if defined(__x86_64__)
 bool castFrameAvx2(const FrameJob& job);
