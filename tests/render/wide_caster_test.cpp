@@ -251,5 +251,59 @@ TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
   }
 }
 
+// Frames that the lanes hand to renderFrame, or nearly: the viewer on a steep
+// wall (rows beyond 2^30), numbers outside the tables, looping openings.
+TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (CasterPath path : widePaths()) {
+    for (int variant = 0; variant < 5; ++variant) {
+      auto world = std::make_unique<WorldModel>();
+      WorldModel& w = *world;
+      int16_t hits[321] = {};
+      switch (variant) {
+        case 0:  // the viewer all but on two steep walls
+          addWall(w, 1, Wall{-1, 1, -1e12f, 1.0f, 0});
+          addWall(w, 1, Wall{-1, 1, 1e12f, 1.0f, 0});
+          w.floorHeight[1] = -32768;
+          w.ceilingHeight = 32767;
+          break;
+        case 1:  // a wall a hair's breadth ahead
+          addWall(w, 1, Wall{0, 1, -1e9f, 1e-6f, 0});
+          break;
+        case 2:  // two openings that name each other and nothing else
+          w.floorHeight[2] = 200;
+          addWall(w, 1, Wall{49, 51, -1000.0f, 50000.0f, 2});
+          addWall(w, 2, Wall{49, 51, -1000.0f, 50000.0f, 1});
+          break;
+        case 3:  // counts and records outside the tables
+          w.wallCount[1] = 1000;
+          w.walls[1][50] = Wall{-100, 100, 0.1f, 30.0f, 31};
+          w.walls[1][49] = Wall{-100, 100, -0.1f, -30.0f, -4};
+          w.wallCount[2] = -7;
+          hits[10] = 999;
+          hits[20] = -5;
+          hits[30] = 50;
+          break;
+        case 4:  // NaN lines and a NaN viewer
+          addWall(w, 1, Wall{-100, 100, nan, 5.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 1.0f, nan, 0});
+          w.viewer.y = nan;
+          break;
+      }
+      Pair pair(path);
+      pair.setWorld(w);
+      pair.setHits(hits);
+      for (int16_t quality : {0, 1, 2}) {
+        for (int16_t angle : {0, 1, 160, 320, 700, 1280}) {
+          Viewer v = w.viewer;
+          v.angle = angle;
+          pair.setViewer(v);
+          ASSERT_TRUE(pair.frame(*tables, quality)) << "variant " << variant;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvel
