@@ -8,12 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,7 +26,6 @@
 #include "render/caster.h"
 #include "render/tables.h"
 #include "tests/render/demo_views.h"
-#include "world/loader.h"
 #include "world/movement.h"
 #include "world/world_model.h"
 

@@ -4,13 +4,10 @@
 // frames in a row with the hit record carried over. Screen, hit record and
 // eye height must match to the byte.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -23,7 +20,6 @@
 #include "render/caster.h"
 #include "render/tables.h"
 #include "tests/render/demo_views.h"
-#include "world/loader.h"
 #include "world/movement.h"
 #include "world/world_model.h"
 
