@@ -19,6 +19,11 @@ void stepBoundary(void* context) {
 }  // namespace
 
 bool casterPathRuns(CasterPath path) {
+#if defined(__x86_64__)
+  // A Caster may be created before the run-time library has looked at the
+  // processor (in a static initialiser): look now.
+  __builtin_cpu_init();
+#endif
   switch (path) {
     case CasterPath::Reference:
     case CasterPath::Baseline:
