@@ -1,7 +1,5 @@
 #include "platform/sdl/keyboard.h"
 
-#include "platform/sdl/cp437.h"
-
 namespace torvel::sdl {
 
 namespace {
@@ -156,29 +154,6 @@ KeyTranslation translateKey(SDL_Keycode key, uint16_t mods) {
   return {KeyAction::Text, {}};
 }
 
-bool textToConsoleByte(const char* utf8, uint8_t& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  if (!s || !s[0]) return false;
-  uint32_t cp;
-  if (s[0] < 0x80) {
-    cp = s[0];
-  } else if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80) {
-    cp = uint32_t(s[0] & 0x1F) << 6 | (s[1] & 0x3F);
-  } else if ((s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
-    cp = uint32_t(s[0] & 0x0F) << 12 | uint32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
-  } else {
-    return false;
-  }
-  if (cp < 0x20) return false;  // control characters come from their keys, not as text
-  for (int byte = 0x20; byte < 256; ++byte) {
-    if (kCodePage437[byte] == cp) {
-      out = uint8_t(byte);
-      return true;
-    }
-  }
-  return false;
-}
-
 KeyAction KeyboardInput::keyDown(SDL_Keycode key, uint16_t mods, bool windowRepeat, uint64_t now) {
   KeyTranslation t = translateKey(key, mods);
   if (t.action == KeyAction::ToggleFullScreen || t.action == KeyAction::Screenshot ||
@@ -189,8 +164,8 @@ KeyAction KeyboardInput::keyDown(SDL_Keycode key, uint16_t mods, bool windowRepe
   endOfEvents();  // an earlier key still waiting for text gets none now
   switch (t.action) {
     case KeyAction::Code:
-      press(t.code);
-      hold(key, t.code, now);
+      presses_.press(t.code);
+      presses_.hold(key, t.code, now);
       break;
     case KeyAction::Text:
       textPending_ = true;
@@ -200,7 +175,7 @@ KeyAction KeyboardInput::keyDown(SDL_Keycode key, uint16_t mods, bool windowRepe
     default:
       // Shift, Ctrl and Alt alone: a press with no code; they do not repeat
       // and leave the repeat of a held key running.
-      press(KeyCode{});
+      presses_.press(KeyCode{});
       break;
   }
   return t.action;
@@ -211,57 +186,35 @@ void KeyboardInput::textTyped(const char* utf8) {
   textPending_ = false;
   uint8_t byte;
   if (textToConsoleByte(utf8, byte)) {
-    press(ordinaryKey(byte));
-    hold(pendingKey_, ordinaryKey(byte), pendingSince_);
+    presses_.press(ordinaryKey(byte));
+    presses_.hold(pendingKey_, ordinaryKey(byte), pendingSince_);
   } else {
-    press(KeyCode{});
+    presses_.press(KeyCode{});
   }
 }
 
 void KeyboardInput::keyUp(SDL_Keycode key) {
   if (textPending_ && key == pendingKey_) endOfEvents();
-  if (held_ && key == heldKey_) held_ = false;
+  presses_.release(key);
 }
 
 void KeyboardInput::endOfEvents() {
   if (!textPending_) return;
   textPending_ = false;
-  press(KeyCode{});
+  presses_.press(KeyCode{});
 }
 
 void KeyboardInput::repeatUntil(uint64_t now) {
-  if (!held_ || now < heldSince_ + kRepeatDelayNanoseconds) return;
-  // Repeat n (from 1) is due at delay + (n - 1) / rate after the press.
-  uint64_t due =
-      1 + (now - heldSince_ - kRepeatDelayNanoseconds) * kRepeatsPerSecond / 1'000'000'000;
-  // A stalled window gives at most a buffer's worth at once.
-  if (due > repeatsGiven_ + kKeyBufferSize) repeatsGiven_ = due - kKeyBufferSize;
-  for (; repeatsGiven_ < due; ++repeatsGiven_) press(heldCode_);
+  presses_.repeatUntil(now);
 }
 
 void KeyboardInput::releaseAll() {
-  held_ = false;
+  presses_.releaseAll();
   textPending_ = false;
 }
 
 int KeyboardInput::take(KeyCode* out, int capacity) {
-  int n = count_ < capacity ? count_ : capacity;
-  for (int i = 0; i < n; ++i) out[i] = presses_[i];
-  for (int i = n; i < count_; ++i) presses_[i - n] = presses_[i];
-  count_ -= n;
-  return n;
-}
-
-void KeyboardInput::press(KeyCode code) {
-  if (count_ < kCapacity) presses_[count_++] = code;
-}
-
-void KeyboardInput::hold(SDL_Keycode key, KeyCode code, uint64_t since) {
-  held_ = true;
-  heldKey_ = key;
-  heldCode_ = code;
-  heldSince_ = since;
-  repeatsGiven_ = 0;
+  return presses_.take(out, capacity);
 }
 
 }  // namespace torvel::sdl

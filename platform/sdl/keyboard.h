@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/pc.h"
+#include "platform/view/keys.h"
 
 namespace torvel::sdl {
 
@@ -28,13 +29,10 @@ struct KeyTranslation {
 // What pressing `key` with the modifier state `mods` gives.
 KeyTranslation translateKey(SDL_Keycode key, uint16_t mods);
 
-// The console byte for the first character of typed UTF-8 text; false when
-// the PC's character set has no such character or the text is empty.
-bool textToConsoleByte(const char* utf8, uint8_t& out);
-
-// The typematic repeat: a held key repeats after this delay at this rate.
-constexpr uint64_t kRepeatDelayNanoseconds = 250'000'000;
-constexpr uint64_t kRepeatsPerSecond = 30;
+// The console byte of typed text and the PC's key repeat: platform/view/keys.h.
+using view::kRepeatDelayNanoseconds;
+using view::kRepeatsPerSecond;
+using view::textToConsoleByte;
 
 // Turns the window's key events into PC key presses. The window's own
 // repeats are ignored; the last key pressed repeats as a PC keyboard does.
@@ -61,22 +59,11 @@ class KeyboardInput {
   int take(KeyCode* out, int capacity);
 
  private:
-  void press(KeyCode code);
-  void hold(SDL_Keycode key, KeyCode code, uint64_t since);
-
-  static constexpr int kCapacity = 64;
-  KeyCode presses_[kCapacity] = {};
-  int count_ = 0;
+  view::KeyPresses presses_;
 
   bool textPending_ = false;
   SDL_Keycode pendingKey_ = 0;
   uint64_t pendingSince_ = 0;
-
-  bool held_ = false;
-  SDL_Keycode heldKey_ = 0;
-  KeyCode heldCode_;
-  uint64_t heldSince_ = 0;
-  uint64_t repeatsGiven_ = 0;
 };
 
 }  // namespace torvel::sdl

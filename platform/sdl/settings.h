@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "platform/view/mouse.h"
+
 namespace torvel::sdl {
 
-constexpr double kDefaultMouseSensitivity = 0.25;
-constexpr double kMaxMouseSensitivity = 64.0;
+using view::kDefaultMouseSensitivity;
+using view::kMaxMouseSensitivity;
 
 struct WindowSettings {
   bool squarePixels = false;

@@ -15,11 +15,13 @@
 
 #include "platform/png_writer.h"
 #include "platform/sdl/keyboard.h"
-#include "platform/sdl/mouse.h"
 #include "platform/sdl/settings.h"
-#include "platform/sdl/view.h"
+#include "platform/view/mouse.h"
+#include "platform/view/view.h"
 
 namespace torvel::sdl {
+
+using namespace view;
 
 namespace {
 
@@ -38,9 +40,6 @@ struct Frame {
 };
 
 constexpr int kInputCapacity = 64;
-// Motion in the first moments after the mouse is taken is the jump of the
-// pointer into the window, not the user's: it is dropped.
-constexpr uint64_t kCaptureSettleNanoseconds = 50'000'000;
 
 }  // namespace
 

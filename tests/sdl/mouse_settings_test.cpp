@@ -4,11 +4,13 @@
 
 #include "platform/clock.h"
 #include "platform/pc.h"
-#include "platform/sdl/mouse.h"
 #include "platform/sdl/settings.h"
+#include "platform/view/mouse.h"
 
 namespace torvel::sdl {
 namespace {
+
+using view::MickeyScaler;
 
 TEST(MickeyScaler, CarriesFractionsBothWays) {
   MickeyScaler s;

@@ -24,7 +24,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
-#include "platform/sdl/view.h"
+#include "platform/view/view.h"
 
 namespace {
 
@@ -147,19 +147,19 @@ void onGrab(void* context, const Pc& pc, const ScriptEvent& event) {
   auto& g = *static_cast<GrabContext*>(context);
   std::string name = event.path.substr(0, event.path.size() - 4);
   uint32_t colours[256];
-  sdl::colourTableToPixels(pc.colours, colours);
+  view::colourTableToPixels(pc.colours, colours);
   auto pixels =
-      std::make_unique<uint32_t[]>(size_t(sdl::kConsolePixelWidth) * sdl::kConsolePixelHeight);
+      std::make_unique<uint32_t[]>(size_t(view::kConsolePixelWidth) * view::kConsolePixelHeight);
   bool written;
   std::string path = g.outDir + "/" + name + ".expected.ppm";
   if (pc.mode == DisplayMode::Text80x25) {
-    sdl::renderConsole(pc.console, colours, false, pixels.get());
-    written = writePpm(path, pixels.get(), sdl::kConsolePixelWidth, sdl::kConsolePixelHeight,
+    view::renderConsole(pc.console, colours, false, pixels.get());
+    written = writePpm(path, pixels.get(), view::kConsolePixelWidth, view::kConsolePixelHeight,
                        g.scale / 2);
   } else {
     uint8_t rows[kScreenWidth * kScreenHeight];
     copyScreenRows(pc, rows);
-    sdl::renderPicture(rows, colours, pixels.get());
+    view::renderPicture(rows, colours, pixels.get());
     written = writePpm(path, pixels.get(), kScreenWidth, kScreenHeight, g.scale);
   }
   if (!written) {

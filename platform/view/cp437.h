@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace torvel::sdl {
+namespace torvel::view {
 
 constexpr uint16_t kCodePage437[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
@@ -42,4 +42,4 @@ constexpr uint16_t kCodePage437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-}  // namespace torvel::sdl
+}  // namespace torvel::view

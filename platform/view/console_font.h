@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-namespace torvel::sdl {
+namespace torvel::view {
 
 constexpr int kGlyphWidth = 8;
 constexpr int kGlyphHeight = 16;
 
 extern const uint8_t kConsoleFont[256][kGlyphHeight];
 
-}  // namespace torvel::sdl
+}  // namespace torvel::view

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/cp437.h"
+#include "platform/view/cp437.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     }
   }
   auto glyphFor = [&](int byte) -> long {
-    uint32_t cp = torvel::sdl::kCodePage437[byte];
+    uint32_t cp = torvel::view::kCodePage437[byte];
     if (!hasTable) return byte;
     auto it = glyphOf.find(cp);
     if (it != glyphOf.end()) return long(it->second);
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   FILE* out = std::fopen(argv[2], "w");
   if (!out) return fail(std::string("cannot write ") + argv[2]);
   std::fprintf(out, "// Made by psf_to_cpp at build time; do not edit.\n");
-  std::fprintf(out, "#include \"platform/sdl/console_font.h\"\n\nnamespace torvel::sdl {\n\n");
+  std::fprintf(out, "#include \"platform/view/console_font.h\"\n\nnamespace torvel::view {\n\n");
   std::fprintf(out, "const uint8_t kConsoleFont[256][kGlyphHeight] = {\n");
   for (int byte = 0; byte < 256; ++byte) {
     long g = glyphFor(byte);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
                    row < 15 ? ", " : "");
     std::fprintf(out, "},  // %02X\n", byte);
   }
-  std::fprintf(out, "};\n\n}  // namespace torvel::sdl\n");
+  std::fprintf(out, "};\n\n}  // namespace torvel::view\n");
   if (std::fclose(out) != 0) return fail(std::string("cannot write ") + argv[2]);
   return 0;
 }

@@ -1,8 +1,8 @@
-#include "platform/sdl/mouse.h"
+#include "platform/view/mouse.h"
 
 #include <cmath>
 
-namespace torvel::sdl {
+namespace torvel::view {
 
 namespace {
 
@@ -26,4 +26,4 @@ void MickeyScaler::scale(int32_t dx, int32_t dy, double sensitivity, int32_t& mi
   mickeysY = scaleAxis(dy, sensitivity, carryY_);
 }
 
-}  // namespace torvel::sdl
+}  // namespace torvel::view

@@ -1,12 +1,12 @@
-#include "platform/sdl/view.h"
+#include "platform/view/view.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "platform/sdl/console_font.h"
+#include "platform/view/console_font.h"
 
-namespace torvel::sdl {
+namespace torvel::view {
 namespace {
 
 TEST(ColourTableToPixels, SixBitComponentsFillEightBits) {
@@ -97,4 +97,4 @@ TEST(ConsoleFont, HasTheCharactersTheProgramPrints) {
 }
 
 }  // namespace
-}  // namespace torvel::sdl
+}  // namespace torvel::view

@@ -1,6 +1,6 @@
-// What the window shows, computed without any window system: colours, the
-// picture and the text console as 32-bit pixels (0x00RRGGBB), and where the
-// image goes in the window.
+// What a backend shows of the PC, computed without any window system:
+// colours, the picture and the text console as 32-bit pixels (0x00RRGGBB),
+// and where the image goes on the screen of the desktop or the page.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 
-namespace torvel::sdl {
+namespace torvel::view {
 
 // The console rendered with the 8x16 font: 640x400 pixels.
 constexpr int kConsolePixelWidth = kTextColumns * 8;
@@ -69,4 +69,4 @@ Size initialWindowSize(int usableW, int usableH, bool squarePixels);
 constexpr uint64_t kCursorBlinkPhaseNanoseconds = 229'000'000;  // 16 frames at 70 Hz
 bool cursorPhaseOn(uint64_t nanoseconds);
 
-}  // namespace torvel::sdl
+}  // namespace torvel::view

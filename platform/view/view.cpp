@@ -1,11 +1,11 @@
-#include "platform/sdl/view.h"
+#include "platform/view/view.h"
 
 #include <algorithm>
 
 #include "platform/png_writer.h"
-#include "platform/sdl/console_font.h"
+#include "platform/view/console_font.h"
 
-namespace torvel::sdl {
+namespace torvel::view {
 
 void colourTableToPixels(const ColourTable& table, uint32_t out[256]) {
   for (int i = 0; i < 256; ++i) {
@@ -84,4 +84,4 @@ bool cursorPhaseOn(uint64_t nanoseconds) {
   return (nanoseconds / kCursorBlinkPhaseNanoseconds) % 2 == 0;
 }
 
-}  // namespace torvel::sdl
+}  // namespace torvel::view
