@@ -1,0 +1,322 @@
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "platform/web/web_keys.h"
+
+// The page's side of the backend (shell.html holds the rest): each function
+// here is a small piece of JavaScript the program calls.
+
+// Gives the browser its turn and comes back as soon as it has run what is
+// waiting: a message to ourselves comes back sooner than a zero timeout.
+EM_JS(void, torvel_page_yield, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    if (!Module.torvelChannel) {
+      Module.torvelChannel = new MessageChannel();
+      Module.torvelChannel.port1.onmessage = function() {
+        var wake = Module.torvelWake;
+        Module.torvelWake = null;
+        if (wake) wake();
+      };
+    }
+    Module.torvelWake = wakeUp;
+    Module.torvelChannel.port2.postMessage(0);
+  });
+});
+
+// Lets the page sleep for `ms` milliseconds.
+EM_JS(void, torvel_page_sleep, (int ms),
+      { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, ms); }); });
+
+// Tells the page where the backend is, so its buttons and settings can reach it.
+EM_JS(void, torvel_page_started, (void* page), { Module.torvelPageStarted(page); });
+
+EM_JS(void, torvel_page_canvas_size, (int* w, int* h), {
+  var canvas = Module.canvas;
+  HEAP32[w >> 2] = canvas ? canvas.width : 0;
+  HEAP32[h >> 2] = canvas ? canvas.height : 0;
+});
+
+// Draws the source image (w x h RGBA pixels at `pixels`; none when w is 0)
+// enlarged kx, ky times by whole pixels, then smoothly into the rectangle
+// (rx, ry, rw, rh) of the canvas; the rest of the canvas is black.
+EM_JS(void, torvel_page_draw,
+      (const void* pixels, int w, int h, int kx, int ky, int rx, int ry, int rw, int rh),
+      { Module.torvelDraw(HEAPU8, pixels, w, h, kx, ky, rx, ry, rw, rh); });
+
+EM_JS(void, torvel_page_line, (const char* text, int length),
+      { Module.torvelLine(UTF8ToString(text, length)); });
+
+EM_JS(void, torvel_page_mode, (int playing), { Module.torvelPlaying(playing != 0); });
+
+EM_JS(void, torvel_page_full_screen, (), { Module.torvelToggleFullScreen(); });
+
+EM_JS(void, torvel_page_ended, (int status), { Module.torvelEnded(status); });
+
+// Whether the keyboard is typing into one of the page's own fields.
+EM_JS(int, torvel_page_typing_in_form, (), { return Module.torvelTypingInForm() ? 1 : 0; });
+
+namespace torvel::web {
+
+namespace {
+
+// A display frame: the page is shown and the browser gets its turn this often.
+constexpr uint64_t kTurnNanoseconds = 16'000'000;
+// Keyboard reads in a row that found nothing and drew nothing before the
+// program is taken to be waiting (the start wait): from then on each read
+// sleeps a little, so that waiting does not keep a processor core busy.
+constexpr uint32_t kIdleReadsBeforeSleep = 2000;
+constexpr int kIdleSleepMilliseconds = 4;
+constexpr int kInputWaitMilliseconds = 5;
+constexpr int kInputCapacity = 64;
+
+uint64_t nowNanoseconds() {
+  double ms = emscripten_get_now();
+  if (!(ms > 0.0)) return 0;
+  return uint64_t(ms * 1e6);
+}
+
+// 0x00RRGGBB as the canvas keeps it in memory: red, green, blue, alpha.
+uint32_t canvasPixel(uint32_t rgb) {
+  return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+}
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* page) {
+  return static_cast<Page*>(page)->keyDown(e->key, e->code, e->ctrlKey, e->altKey, e->metaKey,
+                                           e->repeat)
+             ? EM_TRUE
+             : EM_FALSE;
+}
+
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void* page) {
+  static_cast<Page*>(page)->keyUp(e->key, e->code);
+  return EM_FALSE;
+}
+
+EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* page) {
+  static_cast<Page*>(page)->mouseMoved(int32_t(e->movementX), int32_t(e->movementY));
+  return EM_FALSE;
+}
+
+EM_BOOL onPointerLock(int, const EmscriptenPointerlockChangeEvent* e, void* page) {
+  static_cast<Page*>(page)->mouseTaken(e->isActive != 0);
+  return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* page) {
+  static_cast<Page*>(page)->keyboardLost();
+  return EM_FALSE;
+}
+
+}  // namespace
+
+Page::Page() {
+  const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  emscripten_set_keydown_callback(document, this, EM_TRUE, onKeyDown);
+  emscripten_set_keyup_callback(document, this, EM_TRUE, onKeyUp);
+  emscripten_set_mousemove_callback(document, this, EM_TRUE, onMouseMove);
+  emscripten_set_pointerlockchange_callback(document, this, EM_TRUE, onPointerLock);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+  torvel_page_started(this);
+}
+
+Page::~Page() {
+  emscripten_html5_remove_all_event_listeners();
+}
+
+int Page::run(Pc& pc, const std::function<int()>& program) {
+  int status = 1;
+  try {
+    status = program();
+  } catch (const ProgramExit& e) {
+    status = e.status;
+    if (!e.message.empty()) std::fprintf(stderr, "torvel: %s\n", e.message.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "torvel: %s\n", e.what());
+    status = 1;
+  }
+  // The final screen stays until a key is pressed.
+  playing_ = false;
+  torvel_page_mode(0);
+  keys_.releaseAll();
+  const uint32_t before = pressesSeen_;
+  redraw_ = true;
+  while (pressesSeen_ == before) {
+    present(pc, nowNanoseconds());
+    torvel_page_sleep(20);
+  }
+  torvel_page_ended(status);
+  return status;
+}
+
+void Page::takeInput(Pc& pc, uint64_t now) {
+  keys_.repeatUntil(now);
+  KeyCode codes[kInputCapacity];
+  int count = keys_.take(codes, kInputCapacity);
+  for (int i = 0; i < count; ++i) keyPressed(pc, codes[i]);
+  if (mouseX_ != 0 || mouseY_ != 0) {
+    addMouseMotion(pc, mouseX_, mouseY_);
+    mouseX_ = mouseY_ = 0;
+  }
+}
+
+void Page::poll(Pc& pc, PollReason reason) {
+  const uint64_t now = nowNanoseconds();
+  const bool hadInput = keys_.count() != 0;
+  takeInput(pc, now);
+  // Only a run of keyboard reads with nothing else between them is a wait.
+  const bool quiet = reason == PollReason::KeyRead && !hadInput && pc.keys.count == 0 &&
+                     drawnOnce_ && pc.screenGeneration == drawnGeneration_ &&
+                     pc.mode == drawnMode_;
+  idleReads_ = quiet ? idleReads_ + 1 : 0;
+  if (idleReads_ >= kIdleReadsBeforeSleep) {
+    present(pc, now);
+    torvel_page_sleep(kIdleSleepMilliseconds);
+    lastTurn_ = nowNanoseconds();
+    takeInput(pc, lastTurn_);
+    return;
+  }
+  if (now - lastTurn_ < kTurnNanoseconds) return;
+  present(pc, now);
+  torvel_page_yield();
+  lastTurn_ = nowNanoseconds();
+  takeInput(pc, lastTurn_);
+}
+
+void Page::waitForInput(Pc& pc) {
+  present(pc, nowNanoseconds());
+  torvel_page_sleep(kInputWaitMilliseconds);
+  lastTurn_ = nowNanoseconds();
+  takeInput(pc, lastTurn_);
+}
+
+void Page::consoleLine(Pc&, std::string_view line) {
+  torvel_page_line(line.data(), int(line.size()));
+}
+
+void Page::displayModeChanged(Pc& pc) {
+  const bool playing = pc.mode == DisplayMode::Graphics320x200;
+  if (playing == playing_) return;
+  playing_ = playing;
+  mickeys_.reset();
+  mouseX_ = mouseY_ = 0;
+  torvel_page_mode(playing ? 1 : 0);
+}
+
+void Page::present(Pc& pc, uint64_t now) {
+  bool changed =
+      redraw_ || !drawnOnce_ || pc.screenGeneration != drawnGeneration_ || pc.mode != drawnMode_;
+  if (pc.mode == DisplayMode::Text80x25 && pc.console.cursorVisible) {
+    bool on = view::cursorPhaseOn(now);
+    if (on != blinkOn_) changed = true;
+    blinkOn_ = on;
+  }
+  if (!changed) return;
+  draw(pc);
+  drawnOnce_ = true;
+  redraw_ = false;
+  drawnGeneration_ = pc.screenGeneration;
+  drawnMode_ = pc.mode;
+}
+
+void Page::draw(const Pc& pc) {
+  int canvasW = 0, canvasH = 0;
+  torvel_page_canvas_size(&canvasW, &canvasH);
+  view::colourTableToPixels(pc.colours, colours_);
+  for (uint32_t& c : colours_) c = canvasPixel(c);
+  int w = 0, h = 0;
+  if (pc.mode == DisplayMode::Text80x25) {
+    view::renderConsole(pc.console, colours_, blinkOn_, pixels_);
+    w = view::kConsolePixelWidth;
+    h = view::kConsolePixelHeight;
+  } else if (pc.mode == DisplayMode::Graphics320x200) {
+    copyScreenRows(pc, rows_);
+    view::renderPicture(rows_, colours_, pixels_);
+    w = kScreenWidth;
+    h = kScreenHeight;
+  }
+  // The two-colour mode is passed through; it stays black.
+  view::Aspect aspect = view::displayAspect(settings_.squarePixels);
+  view::Rect r = view::letterbox(canvasW, canvasH, aspect.w, aspect.h);
+  constexpr int kMaxPrescaled = 8192;
+  int kx = w > 0 ? view::prescaleFactor(r.w, w, kMaxPrescaled / w) : 1;
+  int ky = h > 0 ? view::prescaleFactor(r.h, h, kMaxPrescaled / h) : 1;
+  torvel_page_draw(pixels_, w, h, kx, ky, r.x, r.y, r.w, r.h);
+}
+
+bool Page::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool meta, bool repeat) {
+  if (torvel_page_typing_in_form()) return false;
+  PageKey k = translatePageKey(key, code, KeyModifiers{ctrl, alt, meta});
+  if (k.action == PageKeyAction::FullScreen) {
+    if (!repeat) torvel_page_full_screen();
+    return true;
+  }
+  // The browser's own repeats are dropped: the held key repeats as the PC's.
+  if (repeat) return !k.browserKeeps;
+  ++pressesSeen_;
+  const uint64_t now = nowNanoseconds();
+  if (k.action == PageKeyAction::Code) {
+    keys_.press(k.code);
+    keys_.hold(physicalKeyId(key, code), k.code, now);
+  } else {
+    // Shift, Ctrl and Alt alone: a press with no code; they do not repeat
+    // and leave the repeat of a held key running.
+    keys_.press(KeyCode{});
+  }
+  return !k.browserKeeps;
+}
+
+void Page::keyUp(const char* key, const char* code) {
+  keys_.release(physicalKeyId(key, code));
+}
+
+void Page::mouseMoved(int32_t dx, int32_t dy) {
+  if (!mouseTaken_ || !playing_) return;
+  if (nowNanoseconds() < takenAt_ + view::kCaptureSettleNanoseconds) return;
+  int32_t mx = 0, my = 0;
+  mickeys_.scale(dx, dy, settings_.mouseSensitivity, mx, my);
+  // The driver's counters are 16 bits; wrap here the same way.
+  mouseX_ = int32_t(int16_t(uint16_t(uint32_t(mouseX_) + uint32_t(mx))));
+  mouseY_ = int32_t(int16_t(uint16_t(uint32_t(mouseY_) + uint32_t(my))));
+}
+
+void Page::mouseTaken(bool taken) {
+  if (taken && !mouseTaken_) {
+    takenAt_ = nowNanoseconds();
+    mickeys_.reset();
+  }
+  mouseTaken_ = taken;
+}
+
+void Page::keyboardLost() {
+  keys_.releaseAll();
+}
+
+void Page::setSettings(bool squarePixels, double mouseSensitivity) {
+  settings_.squarePixels = squarePixels;
+  if (std::isfinite(mouseSensitivity) && mouseSensitivity > 0.0 &&
+      mouseSensitivity <= view::kMaxMouseSensitivity)
+    settings_.mouseSensitivity = mouseSensitivity;
+  redraw_ = true;
+}
+
+}  // namespace torvel::web
+
+// The page's buttons and settings reach the backend through these.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void torvel_page_set_settings(void* page, int squarePixels,
+                                                   double mouseSensitivity) {
+  static_cast<torvel::web::Page*>(page)->setSettings(squarePixels != 0, mouseSensitivity);
+}
+
+EMSCRIPTEN_KEEPALIVE void torvel_page_canvas_changed(void* page) {
+  static_cast<torvel::web::Page*>(page)->canvasChanged();
+}
+
+}  // extern "C"

@@ -1,0 +1,83 @@
+// The web backend: the emulated PC in a page, with the browser's keyboard and
+// mouse as the PC's. Everything runs on the page's one thread: the program
+// gives the browser its turn at the platform calls (once a display frame's
+// worth of time has passed), and the browser's events are collected in
+// between and handed to the program at its next platform call.
+//
+// Page keys: Alt+Enter toggles full screen. The page's buttons and settings
+// are in shell.html.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "platform/view/keys.h"
+#include "platform/view/mouse.h"
+#include "platform/view/view.h"
+
+namespace torvel::web {
+
+// What the page's settings give.
+struct PageSettings {
+  bool squarePixels = false;
+  double mouseSensitivity = view::kDefaultMouseSensitivity;
+};
+
+class Page final : public Backend {
+ public:
+  Page();
+  ~Page() override;
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  // Runs the program; when it has ended, the page keeps its last screen
+  // until a key is pressed. Returns the program's exit status.
+  int run(Pc& pc, const std::function<int()>& program);
+
+  void poll(Pc& pc, PollReason reason) override;
+  void waitForInput(Pc& pc) override;
+  void consoleLine(Pc& pc, std::string_view line) override;
+  void displayModeChanged(Pc& pc) override;
+
+  // ---- From the browser's events (between two turns of the program) ----
+  // Returns true when the page cancels the event's browser meaning.
+  bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool meta, bool repeat);
+  void keyUp(const char* key, const char* code);
+  void mouseMoved(int32_t dx, int32_t dy);
+  void mouseTaken(bool taken);
+  void keyboardLost();
+  void setSettings(bool squarePixels, double mouseSensitivity);
+  // The canvas changed size: draw again at the next turn.
+  void canvasChanged() { redraw_ = true; }
+
+ private:
+  void takeInput(Pc& pc, uint64_t now);
+  void present(Pc& pc, uint64_t now);
+  void draw(const Pc& pc);
+
+  PageSettings settings_;
+  view::KeyPresses keys_;
+  view::MickeyScaler mickeys_;
+  int32_t mouseX_ = 0;
+  int32_t mouseY_ = 0;
+  bool mouseTaken_ = false;
+  uint64_t takenAt_ = 0;
+  uint32_t pressesSeen_ = 0;  // every key press, for the final screen's wait
+
+  bool drawnOnce_ = false;
+  bool redraw_ = true;
+  uint32_t drawnGeneration_ = 0;
+  DisplayMode drawnMode_ = DisplayMode::Text80x25;
+  bool blinkOn_ = true;
+  uint64_t lastTurn_ = 0;
+  uint32_t idleReads_ = 0;
+  bool playing_ = false;
+
+  uint32_t colours_[256] = {};
+  uint32_t pixels_[view::kConsolePixelWidth * view::kConsolePixelHeight] = {};
+  uint8_t rows_[kScreenWidth * kScreenHeight] = {};
+};
+
+}  // namespace torvel::web
