@@ -1,5 +1,5 @@
 # The README's commands. Each installs what is missing first.
-.PHONY: all deps build test asan-test run bench timedemo timedemo-run fuzz format clean
+.PHONY: all deps build test asan-test run bench timedemo timedemo-run fuzz format clean web serve-web web-test web-bench
 
 JOBS ?= $(shell nproc)
 
@@ -14,6 +14,34 @@ build: deps
 
 test: build
 	@ctest --preset default
+	@bash scripts/web-test.sh
+
+# The page: one HTML file, build-web/torvel.html. The demo world, palette and
+# console font come from the desktop build's own tools.
+EMSDK_ENV = NODE_PATH=/usr/share/nodejs
+web: deps
+	@bash scripts/install-deps.sh web
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target torvel_data torvel_console_font
+	@$(EMSDK_ENV) emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTORVEL_WEB_DATA=$(CURDIR)/build/data \
+	  -DTORVEL_CONSOLE_FONT_SOURCE=$(CURDIR)/build/platform/view/console_font.cpp >/dev/null
+	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+	@cp build-web/platform/web/torvel.html build-web/torvel.html
+	@echo "make web: wrote build-web/torvel.html (open it in a browser, or: make serve-web)"
+
+# Serves the page on 127.0.0.1 (PORT, default 8080).
+PORT ?= 8080
+serve-web: web
+	@node scripts/serve-web.js build-web $(PORT)
+
+# The page's tests in headless Chromium (skipped when it cannot be installed).
+web-test:
+	@bash scripts/web-test.sh
+
+# The page's frame rate next to the headless one, at each quality.
+web-bench: web
+	@bash scripts/web-bench.sh
 
 asan-test: deps
 	@cmake --preset asan >/dev/null
@@ -44,4 +72,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-asan build-fuzz
+	@rm -rf build build-asan build-fuzz build-web

@@ -3,6 +3,8 @@
 # those that are missing. Uses sudo when not run as root.
 #   scripts/install-deps.sh            build, run and test
 #   scripts/install-deps.sh fuzz       also the fuzzing toolchain
+#   scripts/install-deps.sh web        also the web build's compiler
+#   scripts/install-deps.sh browser    also the browser and node for the page's tests
 set -euo pipefail
 
 packages=(
@@ -12,9 +14,16 @@ packages=(
   console-setup-linux gzip
   xvfb xauth xdotool x11-utils libx11-dev
 )
-if [[ "${1:-}" == "fuzz" ]]; then
-  packages+=(clang-14 libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  web) packages+=(emscripten) ;;
+  browser)
+    packages+=(chromium)
+    # A node from elsewhere brings its own npm (and conflicts with Debian's).
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

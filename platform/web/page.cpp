@@ -171,8 +171,7 @@ void Page::poll(Pc& pc, PollReason reason) {
   takeInput(pc, now);
   // Only a run of keyboard reads with nothing else between them is a wait.
   const bool quiet = reason == PollReason::KeyRead && !hadInput && pc.keys.count == 0 &&
-                     drawnOnce_ && pc.screenGeneration == drawnGeneration_ &&
-                     pc.mode == drawnMode_;
+                     drawnOnce_ && pc.screenGeneration == drawnGeneration_ && pc.mode == drawnMode_;
   idleReads_ = quiet ? idleReads_ + 1 : 0;
   if (idleReads_ >= kIdleReadsBeforeSleep) {
     present(pc, now);

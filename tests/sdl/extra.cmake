@@ -1,5 +1,11 @@
 # The window's end-to-end tests on a virtual X display (skipped when xvfb-run
 # or xdotool is missing), and the no-display check.
+
+# The headless side of the window's and the page's end-to-end tests.
+if(TARGET torvel_view)
+  add_executable(sdl_reference ${CMAKE_CURRENT_LIST_DIR}/tools/reference.cpp)
+  target_link_libraries(sdl_reference PRIVATE torvel_app torvel_headless torvel_view)
+endif()
 if(TARGET torvel_sdl)
   find_package(X11)
 endif()
@@ -9,9 +15,6 @@ endif()
 if(TARGET torvel_sdl AND X11_FOUND)
   add_executable(sdl_xwindow ${CMAKE_CURRENT_LIST_DIR}/tools/xwindow.cpp)
   target_link_libraries(sdl_xwindow PRIVATE torvel_warnings X11::X11)
-
-  add_executable(sdl_reference ${CMAKE_CURRENT_LIST_DIR}/tools/reference.cpp)
-  target_link_libraries(sdl_reference PRIVATE torvel_app torvel_headless torvel_sdl)
 
   set(window_test ${CMAKE_SOURCE_DIR}/scripts/sdl-window-test.sh)
   set(window_args $<TARGET_FILE:torvel> $<TARGET_FILE:rvx> $<TARGET_FILE:sdl_xwindow>

@@ -1,4 +1,4 @@
-// The headless side of the window tests.
+// The headless side of the window's and the page's end-to-end tests.
 //
 //   sdl_reference SCRIPT SCALE OUTDIR
 //     Runs the program headless in the current folder with the actions of

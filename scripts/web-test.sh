@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The page's end-to-end tests in headless Chromium (tests/web/page_test.js):
+# installs what is missing (Chromium from Debian, playwright-core from the
+# npm registry into build-web/), builds the page and the headless reference,
+# and plays the window's test input in the page three times. Skipped, with a
+# line saying why, when Chromium or playwright-core cannot be installed.
+#   scripts/web-test.sh            (make test and make web-test run it)
+# TORVEL_CHROMIUM names another Chromium binary.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+skip() {
+  echo "web-test: skipped: $*"
+  exit 0
+}
+
+bash scripts/install-deps.sh browser || skip "Chromium or node could not be installed (scripts/install-deps.sh browser)"
+chromium=${TORVEL_CHROMIUM:-/usr/bin/chromium}
+[[ -x $chromium ]] || skip "no Chromium at $chromium"
+command -v node >/dev/null || skip "node is not installed"
+
+make --no-print-directory web || exit 1
+cmake --build --preset default --target sdl_reference rvx >/dev/null || exit 1
+modules=$(bash scripts/browser-tools.sh) ||
+  skip "playwright-core could not be installed from the npm registry (scripts/browser-tools.sh)"
+
+echo "web-test: playing the window's test input in $chromium"
+node tests/web/page_test.js build-web/torvel.html build/tests/sdl_reference build/tools/rvx \
+  "$PWD" "$modules" "$chromium"
