@@ -12,11 +12,12 @@ bash scripts/install-deps.sh browser
 cmake --build --preset default --target sdl_reference >/dev/null
 modules=$(bash scripts/browser-tools.sh)
 
-browser=$(node tests/web/page_bench.js build-web/torvel.html "$modules" "$chromium" "$seconds" 1 2 3)
 printf '%-8s %12s %12s %8s\n' quality headless browser share
+# One after the other at each quality, so both see the same load of the machine.
 for quality in 1 2 3; do
   native=$(cd build/data && ../tests/sdl_reference fps "$seconds" "$quality" | sed -n 's/^Average FPS: //p')
-  page=$(printf '%s\n' "$browser" | sed -n "s/^$quality //p")
+  page=$(node tests/web/page_bench.js build-web/torvel.html "$modules" "$chromium" "$seconds" "$quality" |
+    sed -n "s/^$quality //p")
   share=$(awk -v a="$page" -v b="$native" 'BEGIN { if (b > 0) printf "%d%%", 100 * a / b; else print "-" }')
   printf '%-8s %12s %12s %8s\n' "$quality" "$native" "$page" "$share"
 done

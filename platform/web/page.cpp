@@ -36,15 +36,16 @@ EM_JS(void, torvel_page_sleep, (int ms),
 // Tells the page where the backend is, so its buttons and settings can reach it.
 EM_JS(void, torvel_page_started, (void* page), { Module.torvelPageStarted(page); });
 
-EM_JS(void, torvel_page_canvas_size, (int* w, int* h), {
-  var canvas = Module.canvas;
-  HEAP32[w >> 2] = canvas ? canvas.width : 0;
-  HEAP32[h >> 2] = canvas ? canvas.height : 0;
+// The stage the picture is shown on, in device pixels.
+EM_JS(void, torvel_page_stage_size, (int* w, int* h), {
+  var size = Module.torvelStageSize();
+  HEAP32[w >> 2] = size[0];
+  HEAP32[h >> 2] = size[1];
 });
 
-// Draws the source image (w x h RGBA pixels at `pixels`; none when w is 0)
-// enlarged kx, ky times by whole pixels, then smoothly into the rectangle
-// (rx, ry, rw, rh) of the canvas; the rest of the canvas is black.
+// Shows the source image (w x h RGBA pixels at `pixels`; black when w is 0)
+// enlarged kx, ky times by whole pixels, then smoothly in the rectangle
+// (rx, ry, rw, rh) of the stage; the rest of the stage is black.
 EM_JS(void, torvel_page_draw,
       (const void* pixels, int w, int h, int kx, int ky, int rx, int ry, int rw, int rh),
       { Module.torvelDraw(HEAPU8, pixels, w, h, kx, ky, rx, ry, rw, rh); });
@@ -224,8 +225,8 @@ void Page::present(Pc& pc, uint64_t now) {
 }
 
 void Page::draw(const Pc& pc) {
-  int canvasW = 0, canvasH = 0;
-  torvel_page_canvas_size(&canvasW, &canvasH);
+  int stageW = 0, stageH = 0;
+  torvel_page_stage_size(&stageW, &stageH);
   view::colourTableToPixels(pc.colours, colours_);
   for (uint32_t& c : colours_) c = canvasPixel(c);
   int w = 0, h = 0;
@@ -241,7 +242,7 @@ void Page::draw(const Pc& pc) {
   }
   // The two-colour mode is passed through; it stays black.
   view::Aspect aspect = view::displayAspect(settings_.squarePixels);
-  view::Rect r = view::letterbox(canvasW, canvasH, aspect.w, aspect.h);
+  view::Rect r = view::letterbox(stageW, stageH, aspect.w, aspect.h);
   constexpr int kMaxPrescaled = 8192;
   int kx = w > 0 ? view::prescaleFactor(r.w, w, kMaxPrescaled / w) : 1;
   int ky = h > 0 ? view::prescaleFactor(r.h, h, kMaxPrescaled / h) : 1;
@@ -314,8 +315,8 @@ EMSCRIPTEN_KEEPALIVE void torvel_page_set_settings(void* page, int squarePixels,
   static_cast<torvel::web::Page*>(page)->setSettings(squarePixels != 0, mouseSensitivity);
 }
 
-EMSCRIPTEN_KEEPALIVE void torvel_page_canvas_changed(void* page) {
-  static_cast<torvel::web::Page*>(page)->canvasChanged();
+EMSCRIPTEN_KEEPALIVE void torvel_page_stage_changed(void* page) {
+  static_cast<torvel::web::Page*>(page)->stageChanged();
 }
 
 }  // extern "C"

@@ -49,8 +49,8 @@ class Page final : public Backend {
   void mouseTaken(bool taken);
   void keyboardLost();
   void setSettings(bool squarePixels, double mouseSensitivity);
-  // The canvas changed size: draw again at the next turn.
-  void canvasChanged() { redraw_ = true; }
+  // The stage changed size: draw again at the next turn.
+  void stageChanged() { redraw_ = true; }
 
  private:
   void takeInput(Pc& pc, uint64_t now);

@@ -60,30 +60,37 @@ async function canvasPixels(page) {
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return { w: c.width, h: c.height, rgba: btoa(s) };
+    const dpr = window.devicePixelRatio;
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const r = c.getBoundingClientRect();
+    return {
+      w: c.width, h: c.height, rgba: btoa(s),
+      stage: { w: Math.round(stage.width * dpr), h: Math.round(stage.height * dpr) },
+      shown: { x: (r.x - stage.x) * dpr, y: (r.y - stage.y) * dpr, w: r.width * dpr, h: r.height * dpr },
+    };
   });
 }
 
+// The canvas holds the picture enlarged by whole pixels and is shown in the
+// letterbox rectangle of the stage: at the sizes tested, one canvas pixel to
+// one pixel of the screen.
 async function compareCanvas(page, expectedFile, what) {
   const shot = await canvasPixels(page);
   const rgba = Buffer.from(shot.rgba, 'base64');
   const expected = readPpm(expectedFile);
-  const r = letterbox(shot.w, shot.h);
-  if (r.w !== expected.w || r.h !== expected.h)
-    fail(`${what}: the picture is ${r.w}x${r.h} on a ${shot.w}x${shot.h} canvas, expected ${expected.w}x${expected.h}`);
+  const r = letterbox(shot.stage.w, shot.stage.h);
+  const s = shot.shown;
+  if (Math.abs(s.x - r.x) > 0.01 || Math.abs(s.y - r.y) > 0.01 || Math.abs(s.w - r.w) > 0.01 || Math.abs(s.h - r.h) > 0.01)
+    fail(`${what}: the picture is shown at ${s.w}x${s.h}+${s.x}+${s.y} on a ${shot.stage.w}x${shot.stage.h} stage, expected ${r.w}x${r.h}+${r.x}+${r.y}`);
+  if (shot.w !== expected.w || shot.h !== expected.h)
+    fail(`${what}: the canvas is ${shot.w}x${shot.h}, expected ${expected.w}x${expected.h}`);
   let differing = 0, first = null;
-  for (let y = 0; y < shot.h; ++y) {
-    for (let x = 0; x < shot.w; ++x) {
-      const o = (y * shot.w + x) * 4;
-      const inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-      let want = [0, 0, 0];
-      if (inside) {
-        const e = ((y - r.y) * expected.w + (x - r.x)) * 3;
-        want = [expected.rgb[e], expected.rgb[e + 1], expected.rgb[e + 2]];
-      }
-      if (rgba[o] !== want[0] || rgba[o + 1] !== want[1] || rgba[o + 2] !== want[2]) {
-        if (differing++ === 0) first = `(${x}, ${y}): ${rgba[o]},${rgba[o + 1]},${rgba[o + 2]} instead of ${want.join(',')}`;
-      }
+  for (let i = 0; i < shot.w * shot.h; ++i) {
+    const o = i * 4, e = i * 3;
+    if (rgba[o] !== expected.rgb[e] || rgba[o + 1] !== expected.rgb[e + 1] || rgba[o + 2] !== expected.rgb[e + 2]) {
+      if (differing++ === 0)
+        first = `(${i % shot.w}, ${Math.floor(i / shot.w)}): ${rgba[o]},${rgba[o + 1]},${rgba[o + 2]} instead of ` +
+                `${expected.rgb[e]},${expected.rgb[e + 1]},${expected.rgb[e + 2]}`;
     }
   }
   if (differing) fail(`${what}: ${differing} pixels differ from the headless run's, first at ${first}`);
@@ -131,12 +138,12 @@ async function run(browser, config, files) {
       await page.waitForTimeout(50);
     }
     const want = { w: config.width * config.dpr, h: config.stageHeight * config.dpr };
-    await waitFor(page, (s) => { const c = document.getElementById('screen'); return c.width === s.w && c.height === s.h; },
-                  want, 5000, `${what}: the canvas did not become ${want.w}x${want.h} device pixels`)
-      .catch(async (e) => {
-        const got = await page.evaluate(() => { const c = document.getElementById('screen'); return `${c.width}x${c.height}`; });
-        throw new Failure(`${e.message}: it is ${got}`);
-      });
+    const stage = await page.evaluate(() => {
+      const r = document.getElementById('stage').getBoundingClientRect();
+      return { w: Math.round(r.width * window.devicePixelRatio), h: Math.round(r.height * window.devicePixelRatio) };
+    });
+    if (stage.w !== want.w || stage.h !== want.h)
+      fail(`${what}: the stage is ${stage.w}x${stage.h} device pixels, not ${want.w}x${want.h}`);
     await page.focus('#screen');
 
     const box = await page.evaluate(() => { const r = document.getElementById('screen').getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
