@@ -59,6 +59,11 @@ EM_JS(void, torvel_page_full_screen, (), { Module.torvelToggleFullScreen(); });
 
 EM_JS(void, torvel_page_ended, (int status), { Module.torvelEnded(status); });
 
+// The recording: whether the page's setting asks for one, and its text.
+EM_JS(int, torvel_page_wants_recording, (), { return Module.torvelWantsRecording() ? 1 : 0; });
+EM_JS(void, torvel_page_recording, (const char* data, int size),
+      { Module.torvelRecording(UTF8ToString(data, size)); });
+
 // Whether the keyboard is typing into one of the page's own fields.
 EM_JS(int, torvel_page_typing_in_form, (), { return Module.torvelTypingInForm() ? 1 : 0; });
 
@@ -130,6 +135,17 @@ Page::~Page() {
   emscripten_html5_remove_all_event_listeners();
 }
 
+bool PageRecordingSink::write(const char* data, size_t size) {
+  torvel_page_recording(data, int(size));
+  return true;
+}
+
+void Page::recordIfAsked(Pc& pc) {
+  if (!torvel_page_wants_recording()) return;
+  recorder_ = std::make_unique<SessionRecorder>(sink_);
+  pc.recorder = recorder_.get();
+}
+
 int Page::run(Pc& pc, const std::function<int()>& program) {
   int status = 1;
   try {
@@ -141,6 +157,7 @@ int Page::run(Pc& pc, const std::function<int()>& program) {
     std::fprintf(stderr, "torvel: %s\n", e.what());
     status = 1;
   }
+  if (recorder_) recorder_->finish(pc);
   // The final screen stays until a key is pressed.
   playing_ = false;
   torvel_page_mode(0);
@@ -313,6 +330,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void torvel_page_set_settings(void* page, int squarePixels,
                                                    double mouseSensitivity) {
   static_cast<torvel::web::Page*>(page)->setSettings(squarePixels != 0, mouseSensitivity);
+}
+
+EMSCRIPTEN_KEEPALIVE void torvel_page_flush_recording(void* page) {
+  static_cast<torvel::web::Page*>(page)->flushRecording();
 }
 
 EMSCRIPTEN_KEEPALIVE void torvel_page_stage_changed(void* page) {

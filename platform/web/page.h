@@ -10,14 +10,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "platform/pc.h"
+#include "platform/recorder.h"
 #include "platform/view/keys.h"
 #include "platform/view/mouse.h"
 #include "platform/view/view.h"
 
 namespace torvel::web {
+
+// A recording goes to the page, which keeps it for a download.
+class PageRecordingSink final : public RecordingSink {
+ public:
+  bool write(const char* data, size_t size) override;
+};
 
 // What the page's settings give.
 struct PageSettings {
@@ -31,6 +39,9 @@ class Page final : public Backend {
   ~Page() override;
   Page(const Page&) = delete;
   Page& operator=(const Page&) = delete;
+
+  // Records the session on `pc` when the page's setting asks for it.
+  void recordIfAsked(Pc& pc);
 
   // Runs the program; when it has ended, the page keeps its last screen
   // until a key is pressed. Returns the program's exit status.
@@ -51,6 +62,10 @@ class Page final : public Backend {
   void setSettings(bool squarePixels, double mouseSensitivity);
   // The stage changed size: draw again at the next turn.
   void stageChanged() { redraw_ = true; }
+  // Hands the recording so far to the page (for a download).
+  void flushRecording() {
+    if (recorder_) recorder_->flush();
+  }
 
  private:
   void takeInput(Pc& pc, uint64_t now);
@@ -58,6 +73,8 @@ class Page final : public Backend {
   void draw(const Pc& pc);
 
   PageSettings settings_;
+  PageRecordingSink sink_;
+  std::unique_ptr<SessionRecorder> recorder_;
   view::KeyPresses keys_;
   view::MickeyScaler mickeys_;
   int32_t mouseX_ = 0;

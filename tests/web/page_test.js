@@ -104,6 +104,26 @@ async function waitFor(page, predicate, arg, ms, what) {
   }
 }
 
+// The recording of the session, downloaded from the page, must replay
+// headless to the same end: rvx play checks the recorded passes, last
+// picture and closing screen.
+async function checkRecording(page, files, what) {
+  const download = page.waitForEvent('download', { timeout: 5000 });
+  await page.evaluate(() => document.getElementById('recording').click());
+  const file = await download.catch(() => fail(`${what}: the recording button gave no download`));
+  if (file.suggestedFilename() !== 'torvel-session.script') fail(`${what}: the recording is named ${file.suggestedFilename()}`);
+  const script = path.join(path.dirname(files.world), 'session.script');
+  fs.copyFileSync(await file.path(), script);
+  const text = fs.readFileSync(script, 'utf8');
+  if (!text.startsWith('# TORVEL session recording') || !/\n# end: /.test(text))
+    fail(`${what}: the recording is not a whole session: ${text.slice(0, 200)}`);
+  try {
+    execFileSync(rvx, ['play', script], { cwd: path.dirname(script), stdio: 'pipe' });
+  } catch (e) {
+    fail(`${what}: the recording does not replay to the same end: ${String(e.stderr || e.message).trim()}`);
+  }
+}
+
 async function run(browser, config, files) {
   const what = config.name;
   const context = await browser.newContext({
@@ -117,6 +137,11 @@ async function run(browser, config, files) {
   try {
     await page.goto(config.url);
     await waitFor(page, () => window.torvel && window.torvel.page !== 0, null, 10000, `${what}: the program did not start`);
+    if (config.record) {  // the setting takes effect when the page is loaded again
+      await page.check('#record');
+      await page.reload();
+      await waitFor(page, () => window.torvel && window.torvel.page !== 0, null, 10000, `${what}: the program did not start again`);
+    }
     await waitFor(page, () => window.torvel.lines.length >= 3, null, 10000, `${what}: no quality prompt`);
 
     // The page's settings: square pixels, one mickey per pixel of motion.
@@ -199,6 +224,8 @@ async function run(browser, config, files) {
     const status = await page.evaluate(() => window.torvel.exitStatus);
     if (status !== 0) fail(`${what}: exit status ${status}, expected 0`);
 
+    if (config.record) await checkRecording(page, files, what);
+
     const lines = await page.evaluate(() => window.torvel.lines);
     for (const line of ['TORVEL v0.9', 'March, 2003 - Created by Ilse Varno', 'Select Quality (1 = best, 3 = worst) : 2',
                         'press enter to begin, escape to exit', 'Info and updates on TORVEL can be found at...',
@@ -232,7 +259,7 @@ async function run(browser, config, files) {
     const port = await new Promise((resolve) => { server = serve(root, 0, (s, p) => resolve(p)); });
     const http = `http://127.0.0.1:${port}/${path.basename(pageFile)}`;
     const runs = [
-      { name: 'served, letterboxed', url: http, width: 1600, stageHeight: 800, dpr: 1, scale: 4 },
+      { name: 'served, letterboxed, recorded', url: http, width: 1600, stageHeight: 800, dpr: 1, scale: 4, record: true },
       { name: 'served, device pixel ratio 2', url: http, width: 640, stageHeight: 500, dpr: 2, scale: 4 },
       { name: 'file://', url: 'file://' + path.resolve(pageFile), width: 800, stageHeight: 400, dpr: 1, scale: 2 },
     ];
