@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
@@ -82,8 +83,9 @@ constexpr int kInputWaitMilliseconds = 5;
 constexpr int kInputCapacity = 64;
 
 uint64_t nowNanoseconds() {
-  double ms = emscripten_get_now();
-  if (!(ms > 0.0)) return 0;
+  const double ms = emscripten_get_now();
+  if (!(ms > 0.0)) return 0;                     // also NaN
+  if (!(ms < 1.8e13)) return UINT64_MAX / 1000;  // beyond five centuries
   return uint64_t(ms * 1e6);
 }
 
