@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The page's average frame rate in headless Chromium next to the headless
-# backend's, on the same machine and demo world, at each quality.
+# backend's, on the same machine and demo world, at each quality; the share
+# is the page's against headless with the same caster.
 #   scripts/web-bench.sh [SECONDS [ROUNDS]]   (make web-bench; default 5 s, 3 rounds)
 # Each round plays SECONDS headless, then SECONDS in the page, at each
 # quality; the best round of each is printed, as the least disturbed by
@@ -16,17 +17,23 @@ bash scripts/install-deps.sh browser
 cmake --build --preset default --target sdl_reference >/dev/null
 modules=$(bash scripts/browser-tools.sh)
 
-printf '%-8s %12s %12s %8s\n' quality headless browser share
+# The page runs the plain caster (see platform/web/shell.html); headless runs
+# it too for the share, and its own widest one for comparison.
+printf '%-8s %16s %16s %12s %8s\n' quality 'headless widest' 'headless plain' browser share
 for quality in 1 2 3; do
-  native=0
+  widest=0
+  plain=0
   page=0
   for ((round = 0; round < rounds; round++)); do
-    n=$(cd build/data && ../tests/sdl_reference fps "$seconds" "$quality" | sed -n 's/^Average FPS: //p')
+    w=$(cd build/data && ../tests/sdl_reference fps "$seconds" "$quality" | sed -n 's/^Average FPS: //p')
+    n=$(cd build/data && TORVEL_CASTER=reference ../tests/sdl_reference fps "$seconds" "$quality" |
+      sed -n 's/^Average FPS: //p')
     p=$(node tests/web/page_bench.js build-web/torvel.html "$modules" "$chromium" "$seconds" "$quality" |
       sed -n "s/^$quality //p")
-    ((n > native)) && native=$n
+    ((w > widest)) && widest=$w
+    ((n > plain)) && plain=$n
     ((p > page)) && page=$p
   done
-  share=$(awk -v a="$page" -v b="$native" 'BEGIN { if (b > 0) printf "%d%%", 100 * a / b; else print "-" }')
-  printf '%-8s %12s %12s %8s\n' "$quality" "$native" "$page" "$share"
+  share=$(awk -v a="$page" -v b="$plain" 'BEGIN { if (b > 0) printf "%d%%", 100 * a / b; else print "-" }')
+  printf '%-8s %16s %16s %12s %8s\n' "$quality" "$widest" "$plain" "$page" "$share"
 done
