@@ -186,12 +186,19 @@ void Page::takeInput(Pc& pc, uint64_t now) {
 }
 
 void Page::poll(Pc& pc, PollReason reason) {
+  // The browser's events arrive only while it has its turn, so the keyboard
+  // read of each pass is where input is taken and turns are given; the other
+  // platform calls need not look at the clock. Only a run of keyboard reads
+  // with nothing else between them is a wait.
+  if (reason != PollReason::KeyRead) {
+    idleReads_ = 0;
+    return;
+  }
   const uint64_t now = nowNanoseconds();
   const bool hadInput = keys_.count() != 0;
   takeInput(pc, now);
-  // Only a run of keyboard reads with nothing else between them is a wait.
-  const bool quiet = reason == PollReason::KeyRead && !hadInput && pc.keys.count == 0 &&
-                     drawnOnce_ && pc.screenGeneration == drawnGeneration_ && pc.mode == drawnMode_;
+  const bool quiet = !hadInput && pc.keys.count == 0 && drawnOnce_ &&
+                     pc.screenGeneration == drawnGeneration_ && pc.mode == drawnMode_;
   idleReads_ = quiet ? idleReads_ + 1 : 0;
   if (idleReads_ >= kIdleReadsBeforeSleep) {
     present(pc, now);
