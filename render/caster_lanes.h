@@ -22,6 +22,10 @@ struct SectorWalls {
   // Bounds of every crossing y the wall can give (infinite where unknown).
   float yLow[kWallSlots];
   float yHigh[kWallSlots];
+  // The quadrants around the viewer in which a crossing can lie: bit 0 right
+  // and up (x and y beyond the viewer's), 1 right and down, 2 left and up, 3
+  // left and down.
+  uint8_t quadrants[kWallSlots];
 };
 
 // Every sector's walls: kept by the Caster, so that no frame builds them on
