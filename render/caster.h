@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/pc.h"
+#include "render/caster_lanes.h"
 #include "render/tables.h"
 #include "world/world_model.h"
 
@@ -25,10 +26,12 @@ const char* casterPathName(CasterPath path);
 
 // The caster's record that outlives a frame: the wall number last accepted in
 // each screen column (slot = column + 160; slot 320 is never used); and the
-// path it draws with, chosen when it is created.
+// path it draws with, chosen when it is created; and the wide caster's
+// scratch for a frame's walls.
 struct Caster {
   int16_t columnHitWall[321] = {};
   CasterPath path = chosenCasterPath();
+  lanes::WallCache wallCache;
 };
 
 // The reference: one column after another, every box through fillBox.

@@ -11,6 +11,29 @@
 
 namespace torvel::lanes {
 
+// A sector's walls as the wall test reads them, gathered on the sector's
+// first visit in a frame (the quadrants depend on the viewer's position).
+struct SectorWalls {
+  int32_t count;  // -1: not gathered yet this frame
+  float slope[kWallSlots];
+  float intercept[kWallSlots];
+  float xLow[kWallSlots];   // least single >= xMin
+  float xHigh[kWallSlots];  // greatest single <= xMax
+  // Bounds of every crossing y the wall can give (infinite where unknown).
+  float yLow[kWallSlots];
+  float yHigh[kWallSlots];
+  // The quadrants around the viewer in which a crossing can lie: bit 0 right
+  // and up (x and y beyond the viewer's), 1 right and down, 2 left and up, 3
+  // left and down.
+  uint8_t quadrants[kWallSlots];
+};
+
+// Every sector's walls: kept by the Caster, so that no frame builds them on
+// its stack. Its contents matter only within a frame.
+struct WallCache {
+  SectorWalls sectors[kSectorSlots];
+};
+
 struct FrameJob {
   const WorldModel* world;
   const AngleTables* tables;
@@ -21,6 +44,7 @@ struct FrameJob {
   // A step boundary of the program (the pending timer event is delivered).
   void (*boundary)(void* context);
   void* context;
+  WallCache* walls;  // scratch for the frame
 };
 
 // Each draws the frame and returns true, or returns false (with the screen

@@ -88,8 +88,9 @@ void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caste
   }
   int16_t hitsBefore[321];
   std::memcpy(hitsBefore, caster.columnHitWall, sizeof hitsBefore);
-  const lanes::FrameJob job{&world,         &tables, caster.columnHitWall, &world.viewer.eyeHeight,
-                            pc.screenStore, quality, stepBoundary,         &pc};
+  const lanes::FrameJob job{
+      &world,       &tables, caster.columnHitWall, &world.viewer.eyeHeight, pc.screenStore, quality,
+      stepBoundary, &pc,     &caster.wallCache};
   bool drawn = false;
   switch (caster.path) {
 #if defined(__x86_64__)

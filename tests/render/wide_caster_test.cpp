@@ -248,11 +248,14 @@ TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
 }
 
 // Frames that the lanes hand to renderFrame, or nearly: the viewer on a steep
-// wall (rows beyond 2^30), numbers outside the tables, looping openings.
+// wall (rows beyond 2^30), numbers outside the tables, looping openings; and
+// crossings exactly at the viewer's own x or y or a unit in the last place
+// beside it, where the lanes' "beyond the viewer" bounds must agree with the
+// signs of the reference's differences.
 TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (CasterPath path : widePaths()) {
-    for (int variant = 0; variant < 5; ++variant) {
+    for (int variant = 0; variant < 10; ++variant) {
       auto world = std::make_unique<WorldModel>();
       WorldModel& w = *world;
       int16_t hits[321] = {};
@@ -284,6 +287,46 @@ TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
           addWall(w, 1, Wall{-100, 100, nan, 5.0f, 0});
           addWall(w, 1, Wall{-100, 100, 1.0f, nan, 0});
           w.viewer.y = nan;
+          break;
+        case 5:  // lines through the viewer at the origin, and a hair beside it
+          w.viewer.x = 0.0f;
+          w.viewer.y = -0.0f;
+          addWall(w, 1, Wall{-100, 100, 0.5f, 0.0f, 0});
+          addWall(w, 1, Wall{-100, 100, -2.0f, 0.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 3.0f, 1e-38f, 0});
+          addWall(w, 1, Wall{-100, 100, -0.25f, -1e-38f, 0});
+          addWall(w, 1, Wall{-100, 100, 0.0f, 40.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 0.0f, -40.0f, 0});
+          break;
+        case 6:  // lines through the viewer elsewhere, and one a unit beside it
+          w.viewer.x = 3.0f;
+          w.viewer.y = 7.0f;
+          addWall(w, 1, Wall{-100, 100, 1.0f, 4.0f, 0});
+          addWall(w, 1, Wall{-100, 100, -1.0f, 10.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 1.0f, 4.0000005f, 0});
+          addWall(w, 1, Wall{-100, 100, -1.0f, 9.999999f, 0});
+          addWall(w, 1, Wall{-100, 100, 0.0f, 60.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 0.0f, -60.0f, 0});
+          break;
+        case 7:  // the viewer a subnormal away from the origin's lines
+          w.viewer.x = std::numeric_limits<float>::denorm_min();
+          w.viewer.y = -std::numeric_limits<float>::denorm_min();
+          addWall(w, 1, Wall{-100, 100, 1.0f, 0.0f, 0});
+          addWall(w, 1, Wall{-100, 100, -1.0f, 0.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 0.0f, 30.0f, 0});
+          addWall(w, 1, Wall{-100, 100, 0.0f, -30.0f, 0});
+          break;
+        case 8:  // far out in x, near-upright rays cross level lines at the viewer's x
+          w.viewer.x = 1e6f;
+          addWall(w, 1, Wall{-2000000, 2000000, 0.0f, 1.0f, 0});
+          addWall(w, 1, Wall{-2000000, 2000000, 0.0f, -1.0f, 0});
+          addWall(w, 1, Wall{-2000000, 2000000, 1e-7f, 3.0f, 0});
+          break;
+        case 9:  // far out in y, near-level rays cross upright lines at the viewer's y
+          w.viewer.x = 0.0f;
+          w.viewer.y = 1e6f;
+          addWall(w, 1, Wall{-3, 3, 1e3f, 999000.0f, 0});
+          addWall(w, 1, Wall{-3, 3, -1e3f, 999000.0f, 0});
           break;
       }
       Pair pair(path);
