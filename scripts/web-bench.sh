@@ -5,7 +5,8 @@
 #   scripts/web-bench.sh [SECONDS [ROUNDS]]   (make web-bench; default 5 s, 3 rounds)
 # Each round plays SECONDS headless, then SECONDS in the page, at each
 # quality; the best round of each is printed, as the least disturbed by
-# whatever else the machine runs.
+# whatever else the machine runs. TORVEL_BENCH_CPUS (a taskset list, e.g.
+# "6,7") pins both backends, the browser's processes included, to those cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
@@ -16,6 +17,11 @@ make --no-print-directory web >/dev/null
 bash scripts/install-deps.sh browser
 cmake --build --preset default --target sdl_reference >/dev/null
 modules=$(bash scripts/browser-tools.sh)
+pin=()
+if [[ -n ${TORVEL_BENCH_CPUS:-} ]]; then
+  command -v taskset >/dev/null || { echo "web-bench: TORVEL_BENCH_CPUS needs taskset" >&2; exit 1; }
+  pin=(taskset -c "$TORVEL_BENCH_CPUS")
+fi
 
 # The page runs the plain caster (see platform/web/shell.html); headless runs
 # it too for the share, and its own widest one for comparison.
@@ -25,10 +31,10 @@ for quality in 1 2 3; do
   plain=0
   page=0
   for ((round = 0; round < rounds; round++)); do
-    w=$(cd build/data && ../tests/sdl_reference fps "$seconds" "$quality" | sed -n 's/^Average FPS: //p')
-    n=$(cd build/data && TORVEL_CASTER=reference ../tests/sdl_reference fps "$seconds" "$quality" |
+    w=$(cd build/data && "${pin[@]}" ../tests/sdl_reference fps "$seconds" "$quality" | sed -n 's/^Average FPS: //p')
+    n=$(cd build/data && TORVEL_CASTER=reference "${pin[@]}" ../tests/sdl_reference fps "$seconds" "$quality" |
       sed -n 's/^Average FPS: //p')
-    p=$(node tests/web/page_bench.js build-web/torvel.html "$modules" "$chromium" "$seconds" "$quality" |
+    p=$("${pin[@]}" node tests/web/page_bench.js build-web/torvel.html "$modules" "$chromium" "$seconds" "$quality" |
       sed -n "s/^$quality //p")
     ((w > widest)) && widest=$w
     ((n > plain)) && plain=$n
