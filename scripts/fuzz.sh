@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a bounded time.
-#   scripts/fuzz.sh [SECONDS]      SECONDS per target, default 60
-# The build lives in build-fuzz/ (or $TORVEL_FUZZ_BUILD_DIR). Every target
-# starts from its seed corpus in fuzz/corpus/<target>/ and keeps what it finds
-# in the build folder's corpus/<target>/, so later runs go on from there.
-# An input that crashes, hangs (more than a second) or trips a sanitizer is
-# saved under fuzz/findings/ and makes the script fail; so does a target that
-# cannot run at all. Each target's executions and executions per second are
-# printed.
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
+#       SECONDS per target, default 60; the targets named, default all.
+# Each target runs in libFuzzer's fork mode with one worker per core (or
+# $TORVEL_FUZZ_JOBS workers). The build lives in build-fuzz/ (or
+# $TORVEL_FUZZ_BUILD_DIR). Every target starts from its seed corpus in
+# fuzz/corpus/<target>/ and keeps what it finds in the build folder's
+# corpus/<target>/, so later runs go on from there. An input that crashes,
+# hangs (more than a second), runs out of memory or trips a sanitizer is saved
+# under fuzz/findings/ and makes the script fail; so does a target that cannot
+# run at all. Each target's executions and executions per second are printed.
 set -uo pipefail
 
 seconds="${1:-60}"
+shift || true
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ((seconds < 1)); then
   echo "fuzz.sh: SECONDS must be a whole number of at least 1, not '$seconds'" >&2
   exit 2
@@ -19,7 +22,20 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 findings="$root/fuzz/findings"
-targets=(fuzz_world fuzz_palette fuzz_answer fuzz_source fuzz_script fuzz_caster)
+all_targets=(fuzz_world fuzz_palette fuzz_answer fuzz_source fuzz_script fuzz_caster)
+targets=("$@")
+((${#targets[@]})) || targets=("${all_targets[@]}")
+for target in "${targets[@]}"; do
+  if [[ " ${all_targets[*]} " != *" $target "* ]]; then
+    echo "fuzz.sh: no fuzz target '$target' (there are: ${all_targets[*]})" >&2
+    exit 2
+  fi
+done
+jobs="${TORVEL_FUZZ_JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[0-9]+$ ]] || ((jobs < 1)); then
+  echo "fuzz.sh: TORVEL_FUZZ_JOBS must be a whole number of at least 1, not '$jobs'" >&2
+  exit 2
+fi
 
 # The longest input each target is given, in bytes.
 declare -A max_len=([fuzz_world]=16384 [fuzz_palette]=1024 [fuzz_answer]=320 [fuzz_source]=4096 [fuzz_script]=2048 [fuzz_caster]=16384)
@@ -47,20 +63,26 @@ for target in "${targets[@]}"; do
   work="$build/corpus/$target"
   log="$build/$target.log"
   mkdir -p "$work"
+  # Fork mode would pass over hangs and running out of memory; here they fail.
   options=(
+    -fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0
     -max_total_time="$seconds" -timeout=1 -max_len="${max_len[$target]}"
-    -print_final_stats=1 -artifact_prefix="$findings/$target-"
+    -artifact_prefix="$findings/$target-"
   )
   if [[ -n "${dictionary[$target]:-}" ]]; then
     options+=(-dict="$root/fuzz/${dictionary[$target]}")
   fi
-  echo "fuzz.sh: running $target for ${seconds} s"
+  echo "fuzz.sh: running $target for ${seconds} s with $jobs workers"
   "$build/fuzz/$target" "${options[@]}" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1
   status=$?
-  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
-  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"
+  # The fork mode's progress lines: "#EXECUTIONS: cov: ... corp: N ...".
+  runs="$(sed -n 's/^#\([0-9][0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)"
+  elapsed="$(sed -n 's/^#[0-9][0-9]*: cov:.* time: \([0-9]*\)s.*/\1/p' "$log" | tail -n 1)"
+  elapsed="${elapsed:-0}"
+  corpus="$(sed -n 's/^#[0-9][0-9]*: cov:.* corp: \([0-9]*\).*/\1/p' "$log" | tail -n 1)"
   if ((status == 0)) && [[ -n "$runs" ]]; then
-    echo "fuzz.sh: $target: ${runs} executions, ${rate} per second, no findings"
+    echo "fuzz.sh: $target: ${runs} executions, $((runs / (elapsed > 0 ? elapsed : 1))) per second," \
+      "corpus of ${corpus:-?} inputs, no findings"
   else
     failed=1
     echo "fuzz.sh: $target FAILED (exit status $status, ${runs:-?} executions); its log:" >&2
