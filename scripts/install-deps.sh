@@ -12,7 +12,7 @@ packages=(
   libpng-dev zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux gzip
-  xvfb xauth xdotool x11-utils libx11-dev
+  xvfb xauth xdotool x11-utils libx11-dev openbox
 )
 case "${1:-}" in
   fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;

@@ -33,5 +33,21 @@ if(TARGET torvel_sdl AND X11_FOUND)
     set_tests_properties(${window_tests} PROPERTIES ENVIRONMENT TORVEL_WINDOW_TEST_SETTLE=0.5)
   endif()
 
+  # The window under strain (see scripts/sdl-window-strain.sh), with a window
+  # manager on the virtual display: closing the window in the middle of a
+  # flood of input; and, in the sanitizer build, where every report and leak
+  # counts, rounds of floods, resizes, full screen, focus and mouse changes.
+  set(strain_script ${CMAKE_SOURCE_DIR}/scripts/sdl-window-strain.sh)
+  set(strain_args $<TARGET_FILE:torvel> $<TARGET_FILE:rvx> $<TARGET_FILE:sdl_xwindow>
+      ${CMAKE_SOURCE_DIR})
+  add_test(NAME sdl_window_close_in_flood COMMAND bash ${strain_script} close ${strain_args})
+  set(strain_tests sdl_window_close_in_flood)
+  if(TORVEL_SANITIZE)
+    add_test(NAME sdl_window_strain COMMAND bash ${strain_script} strain ${strain_args})
+    list(APPEND strain_tests sdl_window_strain)
+  endif()
+  set_tests_properties(${strain_tests} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 400 RESOURCE_LOCK torvel_xvfb)
+
   add_test(NAME sdl_no_display COMMAND bash ${window_test} no-display $<TARGET_FILE:torvel>)
 endif()

@@ -2,6 +2,10 @@
 //   xwindow close WINDOW      asks the window to close (WM_DELETE_WINDOW), as a
 //                             window manager's close button does
 //   xwindow grab WINDOW OUT   writes what the window shows as a binary PPM
+//   xwindow fullscreen WINDOW on|off
+//                             asks the window manager to put the window into
+//                             full screen or back (_NET_WM_STATE), as its own
+//                             menu or key would
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -27,6 +31,23 @@ int closeWindow(Display* d, Window w) {
   e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
   if (!XSendEvent(d, w, False, NoEventMask, &e)) return fail("cannot send the close request");
+  XSync(d, False);
+  return 0;
+}
+
+int setFullScreen(Display* d, Window w, bool on) {
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+  e.xclient.data.l[3] = 1;  // from a normal application
+  if (!XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                  &e))
+    return fail("cannot send the full-screen request");
   XSync(d, False);
   return 0;
 }
@@ -69,7 +90,10 @@ int grabWindow(Display* d, Window w, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return fail("usage: xwindow close WINDOW | xwindow grab WINDOW OUT.ppm");
+  const char* usage =
+      "usage: xwindow close WINDOW | xwindow grab WINDOW OUT.ppm | xwindow fullscreen WINDOW "
+      "on|off";
+  if (argc < 3) return fail(usage);
   Display* d = XOpenDisplay(nullptr);
   if (!d) return fail("cannot open the display");
   char* end = nullptr;
@@ -81,8 +105,11 @@ int main(int argc, char** argv) {
     status = closeWindow(d, w);
   else if (std::strcmp(argv[1], "grab") == 0 && argc == 4)
     status = grabWindow(d, w, argv[3]);
+  else if (std::strcmp(argv[1], "fullscreen") == 0 && argc == 4 &&
+           (std::strcmp(argv[3], "on") == 0 || std::strcmp(argv[3], "off") == 0))
+    status = setFullScreen(d, w, std::strcmp(argv[3], "on") == 0);
   else
-    status = fail("usage: xwindow close WINDOW | xwindow grab WINDOW OUT.ppm");
+    status = fail(usage);
   XCloseDisplay(d);
   return status;
 }
