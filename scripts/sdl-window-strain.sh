@@ -115,22 +115,27 @@ if [[ -n $asan_runtime ]]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 
+# Gives the focus to window $1 through the window manager.
+activate() {
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 ||
+    timeout 10 xdotool windowfocus --sync "$1" || fail "cannot give the focus to window $1"
+}
+
 "$torvel" >stdout.txt 2>stderr.txt &
 pid=$!
 unset LD_PRELOAD
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVEL$' 2>/dev/null | head -1)
 [[ -n $wid ]] || fail "the window did not appear; stderr: $(cat stderr.txt)"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid" ||
-  fail "cannot give the window the keyboard"
+activate "$wid"
 sleep 0.5
 
 alive() {
-  kill -0 "$pid" 2>/dev/null || fail "the program ended during the strain (status $(
-    wait "$pid"
-    echo $?
-  )); stderr: $(head -c 3000 stderr.txt)"
+  kill -0 "$pid" 2>/dev/null && return 0
+  wait "$pid"
+  fail "the program ended during the strain (status $?); stderr: $(head -c 3000 stderr.txt)"
 }
+
 
 resident_kb() {
   awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0
@@ -261,11 +266,11 @@ focus_round() {
   local i
   for ((i = 0; i < 2; i++)); do
     xdotool key --delay 0 Up Up
-    xdotool windowactivate --sync "$decoy_wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$decoy_wid"
+    activate "$decoy_wid"
     # Typing and moving while the window does not have the keyboard.
     xdotool key --delay 0 Up Left 2 mousemove_relative -- 300 100 2>/dev/null
     sleep 0.3
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+    activate "$wid"
     sleep 0.2
     # The focus came back with the mouse let go: a click takes it.
     xdotool mousemove --window "$wid" 200 150 click 1
