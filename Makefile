@@ -63,10 +63,12 @@ timedemo: build
 timedemo-run:
 	@cd build/data && ../tools/rvx play --timedemo ../../data/tour.script
 
-# Runs every fuzz target for FUZZ_SECONDS seconds each.
+# Runs every fuzz target for FUZZ_SECONDS seconds each, with FUZZ_JOBS worker
+# processes (default: one per core).
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(or $(TORVEL_FUZZ_JOBS),$(shell nproc))
 fuzz:
-	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+	@TORVEL_FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
