@@ -20,63 +20,8 @@
 #include "platform/pc.h"
 #include "platform/recorder.h"
 #include "render/tables.h"
+#include "tests/support/counting_new.h"
 #include "world/world_model.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* countedAllocation(std::size_t size, std::size_t alignment) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (alignment <= alignof(std::max_align_t)) {
-    p = std::malloc(size);
-  } else if (posix_memalign(&p, alignment, size) != 0) {
-    p = nullptr;
-  }
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return countedAllocation(size, 0);
-}
-void* operator new[](std::size_t size) {
-  return countedAllocation(size, 0);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-  return countedAllocation(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-  return countedAllocation(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace torvel {
 namespace {
@@ -116,9 +61,9 @@ class PlayingBackend final : public Backend {
     ++passes_;
     clock_.advanceNanoseconds(50'000'000);
     if (world_.viewer.sector == 2) reachedSecondRoom = true;
-    if (passes_ == 1) afterFirstPass = allocations.load();
+    if (passes_ == 1) afterFirstPass = allocationCount();
     if (passes_ == kPasses) {
-      atEscape = allocations.load();
+      atEscape = allocationCount();
       keyPressed(pc, ordinaryKey(kKeyEscape));
       return;
     }
@@ -213,7 +158,7 @@ TEST_F(InScratchFolder, MainLoopAllocatesNothingAfterTheFirstPass) {
   auto pc = std::make_unique<Pc>(clock, &backend);
 
   runMainLoop(*pc, state->world, state->tables, state->caster, state->quality, state->meter);
-  const uint64_t atReturn = allocations.load();
+  const uint64_t atReturn = allocationCount();
 
   ASSERT_EQ(backend.passes_, kPasses);
   EXPECT_EQ(backend.atEscape - backend.afterFirstPass, 0u) << "operator new calls during play";
@@ -242,7 +187,7 @@ TEST_F(InScratchFolder, RecordingAllocatesNothingAfterTheFirstPass) {
   pc->recorder = recorder.get();
 
   runMainLoop(*pc, state->world, state->tables, state->caster, state->quality, state->meter);
-  const uint64_t atReturn = allocations.load();
+  const uint64_t atReturn = allocationCount();
   recorder->finish(*pc);
 
   ASSERT_EQ(backend.passes_, kPasses);
@@ -255,10 +200,10 @@ TEST_F(InScratchFolder, RecordingAllocatesNothingAfterTheFirstPass) {
 // The counter itself: a test that would pass with a counter that never moves
 // proves nothing.
 TEST(AllocationCounter, CountsOperatorNew) {
-  const uint64_t before = allocations.load();
+  const uint64_t before = allocationCount();
   auto p = std::make_unique<int[]>(4);
   auto s = std::make_unique<std::string>(100, 'x');
-  EXPECT_GE(allocations.load() - before, 3u);
+  EXPECT_GE(allocationCount() - before, 3u);
 }
 
 }  // namespace

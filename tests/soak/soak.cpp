@@ -48,65 +48,8 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "render/tables.h"
+#include "tests/support/counting_new.h"
 #include "world/world_model.h"
-
-// ---- Counting operator new ----
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* countedAllocation(std::size_t size, std::size_t alignment) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (alignment <= alignof(std::max_align_t)) {
-    p = std::malloc(size);
-  } else if (posix_memalign(&p, alignment, size) != 0) {
-    p = nullptr;
-  }
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return countedAllocation(size, 0);
-}
-void* operator new[](std::size_t size) {
-  return countedAllocation(size, 0);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-  return countedAllocation(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-  return countedAllocation(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace torvel {
 namespace {
@@ -379,7 +322,7 @@ class Player final : public Backend {
     if (v.sector < 0 || v.sector > state_.world.sectorCount || v.sector > kMaxSectors)
       fail("the viewer's sector lies outside the world");
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) fail("the viewer's position is not finite");
-    if (passes > 1 && allocations.load(std::memory_order_relaxed) != allocationsAfterFirstPass)
+    if (passes > 1 && allocationCount() != allocationsAfterFirstPass)
       fail("operator new was called during play");
     ++qualityPasses[quality_];
     sectorsVisited |= uint32_t{1} << (v.sector & 31);
@@ -522,14 +465,14 @@ class Player final : public Backend {
       }
       return;
     }
-    if (passes == 1) allocationsAfterFirstPass = allocations.load(std::memory_order_relaxed);
+    if (passes == 1) allocationsAfterFirstPass = allocationCount();
     if (escapePass != 0) fail("the main loop went on after Escape");
     if (draining_ || timeIsUp()) {
       // The keys typed ahead first, then Escape.
       draining_ = true;
       if (queued_ == 0) {
         escapePass = passes;
-        allocationsAtEscape = allocations.load(std::memory_order_relaxed);
+        allocationsAtEscape = allocationCount();
         elapsed = secondsSince(started_);
         checkMemory();
         keyPressed(pc, ordinaryKey(kKeyEscape));
