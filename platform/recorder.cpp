@@ -237,24 +237,30 @@ void SessionRecorder::consoleLineBegins(const Pc&) {
   if (passes_ > 0) ticksOver_ = true;
 }
 
+bool fileDigest(const char* name, uint64_t& size, uint32_t& crc) {
+  size = 0;
+  crc = 0;
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return false;
+  uint8_t chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    crc = crc32(chunk, got, crc);
+    size += got;
+  }
+  std::fclose(file);
+  return true;
+}
+
 void SessionRecorder::dataFileOpened(const Pc&, const char* name) {
   if (finished_ || name == nullptr) return;
   const uint32_t hash = nameHash(name);
   for (int i = 0; i < filesNotedCount_; ++i)
     if (filesNoted_[i] == hash) return;
   if (filesNotedCount_ < 8) filesNoted_[filesNotedCount_++] = hash;
-  std::FILE* file = std::fopen(name, "rb");
   uint64_t size = 0;
   uint32_t crc = 0;
-  if (file != nullptr) {
-    uint8_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-      crc = crc32(chunk, got, crc);
-      size += got;
-    }
-    std::fclose(file);
-  }
+  fileDigest(name, size, crc);
   append("# file %.200s %llu bytes crc32 %08x\n", name, static_cast<unsigned long long>(size), crc);
   flushIfFull();
 }

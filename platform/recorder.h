@@ -120,6 +120,8 @@ const char* scriptKeyName(KeyCode code, char (&single)[2]);
 
 // CRC-32 (the common polynomial 0xEDB88320) of bytes, continuing from `crc`.
 uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+// Size and CRC-32 of a whole file; false, with both 0, when it cannot be read.
+bool fileDigest(const char* name, uint64_t& size, uint32_t& crc);
 
 // A recording written to a file. The file is opened at once; a file that
 // cannot be opened or written is named once on standard error (with

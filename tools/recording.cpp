@@ -29,22 +29,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Size and CRC-32 of a file of the current folder; false when it cannot be read.
-bool fileDigest(const std::string& name, uint64_t& size, uint32_t& crc) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return false;
-  size = 0;
-  crc = 0;
-  uint8_t chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    crc = crc32(chunk, got, crc);
-    size += got;
-  }
-  std::fclose(file);
-  return true;
-}
-
 }  // namespace
 
 RecordingNotes readRecordingNotes(std::string_view text) {
@@ -80,7 +64,7 @@ std::vector<std::string> checkRecordedFiles(const RecordingNotes& notes,
     uint64_t size = 0;
     uint32_t crc = 0;
     char here[96];
-    if (!fileDigest(file.name, size, crc))
+    if (!fileDigest(file.name.c_str(), size, crc))
       std::snprintf(here, sizeof here, "here it is missing");
     else if (size != file.size || crc != file.crc)
       std::snprintf(here, sizeof here, "here %" PRIu64 " bytes, crc32 %08x", size, crc);
