@@ -189,17 +189,5 @@ void BM_MainLoopPass(benchmark::State& state) {
 }
 BENCHMARK(BM_MainLoopPass)->Unit(benchmark::kMillisecond);
 
-void BM_Memset64000(benchmark::State& state) {
-  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
-  uint8_t value = 0;
-  for (auto _ : state) {
-    std::memset(screen.data(), value++, screen.size());
-    benchmark::DoNotOptimize(screen.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(screen.size()));
-}
-BENCHMARK(BM_Memset64000);
-
 }  // namespace
 }  // namespace torvel
