@@ -19,6 +19,14 @@ struct SectorWalls {
   float intercept[kWallSlots];
   float xLow[kWallSlots];   // least single >= xMin
   float xHigh[kWallSlots];  // greatest single <= xMax
+  // The same slope and intercept as doubles, and the x range narrowed to
+  // the rays' side of the viewer for each x sign (pos +1, neg -1).
+  double slopeWide[kWallSlots];
+  double interceptWide[kWallSlots];
+  float lowPos[kWallSlots];
+  float lowNeg[kWallSlots];
+  float highPos[kWallSlots];
+  float highNeg[kWallSlots];
   // Bounds of every crossing y the wall can give (infinite where unknown).
   float yLow[kWallSlots];
   float yHigh[kWallSlots];
