@@ -30,10 +30,10 @@ struct SectorWalls {
   // Bounds of every crossing y the wall can give (infinite where unknown).
   float yLow[kWallSlots];
   float yHigh[kWallSlots];
-  // The quadrants around the viewer in which a crossing can lie: bit 0 right
-  // and up (x and y beyond the viewer's), 1 right and down, 2 left and up, 3
-  // left and down.
-  uint8_t quadrants[kWallSlots];
+  // The walls whose crossings can lie in each quadrant around the viewer
+  // (bit w for wall w): 0 right and up (x and y beyond the viewer's), 1
+  // right and down, 2 left and up, 3 left and down.
+  uint64_t quadrantWalls[4];
 };
 
 // Every sector's walls: kept by the Caster, so that no frame builds them on
