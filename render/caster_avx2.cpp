@@ -1,7 +1,7 @@
-// The wide caster with AVX2: 4 columns a group. This file alone is compiled
+// The wide caster with AVX2: 8 columns a group. This file alone is compiled
 // for that instruction set; it runs only where the processor reports it.
 #if defined(__x86_64__)
-#define TORVEL_LANES 4
+#define TORVEL_LANES 8
 #define TORVEL_ROW_CHUNK 32
 #define TORVEL_LANE_ENTRY castFrameAvx2
 #include "render/caster_lanes.inc"
