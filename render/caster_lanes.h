@@ -16,10 +16,9 @@ namespace torvel::lanes {
 struct SectorWalls {
   int32_t count;  // -1: not gathered yet this frame
   float slope[kWallSlots];
-  float intercept[kWallSlots];
   float xLow[kWallSlots];   // least single >= xMin
   float xHigh[kWallSlots];  // greatest single <= xMax
-  // The same slope and intercept as doubles, and the x range narrowed to
+  // The wall's slope and intercept as doubles, and the x range narrowed to
   // the rays' side of the viewer for each x sign (pos +1, neg -1).
   double slopeWide[kWallSlots];
   double interceptWide[kWallSlots];
