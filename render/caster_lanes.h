@@ -17,8 +17,11 @@ struct SectorWalls {
   int32_t count;  // -1: not gathered yet this frame
   float slope[kWallSlots];
   int32_t neighbour[kWallSlots];  // the sector beyond, as the world holds it
-  float xLow[kWallSlots];         // least single >= xMin
-  float xHigh[kWallSlots];        // greatest single <= xMax
+  // The floor numerator of the sector beyond where there is one (0 where
+  // not: no lane goes on there).
+  int32_t neighbourNumerator[kWallSlots];
+  float xLow[kWallSlots];   // least single >= xMin
+  float xHigh[kWallSlots];  // greatest single <= xMax
   // The wall's slope and intercept as doubles, and the x range narrowed to
   // the rays' side of the viewer for each x sign (pos +1, neg -1).
   double slopeWide[kWallSlots];
