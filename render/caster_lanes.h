@@ -37,6 +37,8 @@ struct SectorWalls {
   // (bit w for wall w): 0 right and up (x and y beyond the viewer's), 1
   // right and down, 2 left and up, 3 left and down.
   uint64_t quadrantWalls[4];
+  // The walls of each set of quadrants (bit q for quadrant q).
+  uint64_t quadrantUnion[16];
 };
 
 // Every sector's walls: kept by the Caster, so that no frame builds them on
