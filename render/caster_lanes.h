@@ -13,8 +13,12 @@ namespace torvel::lanes {
 
 // A sector's walls as the wall test reads them, gathered on the sector's
 // first visit in a frame (the quadrants depend on the viewer's position).
+// What depends on the walls alone is kept from frame to frame for as long as
+// the sector's wall records stay as they were taken.
 struct SectorWalls {
-  int32_t count;  // -1: not gathered yet this frame
+  int32_t count;                 // -1: not gathered yet this frame
+  int32_t derivedCount = -1;     // the walls taken, -1 for none yet
+  Wall derivedFrom[kWallSlots];  // their records as the world held them
   float slope[kWallSlots];
   int32_t neighbour[kWallSlots];  // the sector beyond, as the world holds it
   // The floor numerator of the sector beyond where there is one (0 where
@@ -42,7 +46,7 @@ struct SectorWalls {
 };
 
 // Every sector's walls: kept by the Caster, so that no frame builds them on
-// its stack. Its contents matter only within a frame.
+// its stack.
 struct WallCache {
   SectorWalls sectors[kSectorSlots];
 };

@@ -165,6 +165,52 @@ TEST_F(WideCasterTest, DemoWorldMatchesTheReference) {
   }
 }
 
+// The caster keeps what it derives from a sector's walls from frame to
+// frame; walls edited between frames (a field, a whole record, the count of
+// walls) must be taken afresh.
+TEST_F(WideCasterTest, WallsEditedBetweenFramesMatchTheReference) {
+  const std::unique_ptr<demo::DemoWorld> loaded =
+      demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
+  ASSERT_NE(loaded, nullptr) << "the demo world does not load";
+  for (CasterPath path : widePaths()) {
+    Pair pair(path);
+    pair.setWorld(*loaded->world);
+    const Viewer start = demo::randomView(*loaded, random);
+    for (int edit = 0; edit < 200 / kScale; ++edit) {
+      pair.setViewer(chance(50) ? start : demo::randomView(*loaded, random));
+      ASSERT_TRUE(pair.frame(*tables, 0));
+      // The sector the viewer stands in, or one it sees.
+      const int sector =
+          chance(60) ? pair.refWorld->viewer.sector : uniform(1, pair.refWorld->sectorCount);
+      const int count = pair.refWorld->wallCount[sector];
+      if (count < 1) continue;
+      Wall& wall = pair.wideWorld->walls[sector][uniform(1, count)];
+      switch (uniform(0, 5)) {
+        case 0:
+          wall.slope = -wall.slope;
+          break;
+        case 1:
+          wall.intercept += real(-50.0f, 50.0f);
+          break;
+        case 2:
+          wall.xMin -= uniform(1, 100);
+          break;
+        case 3:
+          wall.xMax += uniform(1, 100);
+          break;
+        case 4:
+          wall.neighbour = static_cast<int16_t>(uniform(0, pair.refWorld->sectorCount));
+          break;
+        default:
+          pair.wideWorld->wallCount[sector] = static_cast<int16_t>(uniform(0, count));
+          break;
+      }
+      *pair.refWorld = *pair.wideWorld;
+      ASSERT_TRUE(pair.frame(*tables, 0)) << "edit " << edit;
+    }
+  }
+}
+
 // A world of random convex rooms: each a polygon around its own centre,
 // sides open into random sectors (also into the same room and back), with
 // some numbers made hostile.
