@@ -16,10 +16,10 @@ namespace torvel::lanes {
 // What depends on the walls alone is kept from frame to frame for as long as
 // the sector's wall records stay as they were taken.
 struct SectorWalls {
-  int32_t count;                 // -1: not gathered yet this frame
-  int32_t derivedCount = -1;     // the walls taken, -1 for none yet
-  Wall derivedFrom[kWallSlots];  // their records as the world held them
-  float slope[kWallSlots];
+  int32_t count;                  // -1: not gathered yet this frame
+  int32_t derivedCount = -1;      // the walls taken, -1 for none yet
+  Wall derivedFrom[kWallSlots];   // their records as the world held them
+  int32_t shade[kWallSlots];      // the wall's colour
   int32_t neighbour[kWallSlots];  // the sector beyond, as the world holds it
   // The floor numerator of the sector beyond where there is one (0 where
   // not: no lane goes on there).
