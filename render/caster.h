@@ -27,11 +27,12 @@ const char* casterPathName(CasterPath path);
 // The caster's record that outlives a frame: the wall number last accepted in
 // each screen column (slot = column + 160; slot 320 is never used); and the
 // path it draws with, chosen when it is created; and the wide caster's
-// scratch for a frame's walls.
+// scratch for a frame's walls and boxes.
 struct Caster {
   int16_t columnHitWall[321] = {};
   CasterPath path = chosenCasterPath();
   lanes::WallCache wallCache;
+  lanes::FrameBoxes frameBoxes;
 };
 
 // The reference: one column after another, every box through fillBox.

@@ -51,6 +51,26 @@ struct WallCache {
   SectorWalls sectors[kSectorSlots];
 };
 
+// What a frame's casting leaves for its painting, which follows once every
+// column is cast (so that casting a group need not wait on painting the one
+// before it).
+constexpr int kBoxesPerColumn = 130;  // a floor and a riser a sector step, 65 steps at most
+constexpr int kCastsPerFrame = 320;
+struct FrameBoxes {
+  // Group by group (as many neighbouring casts as there are lanes), box by
+  // box in the order of the steps, lane by lane: the row each floor or riser
+  // box starts at (200 where the lane paints none) and its colour.
+  uint8_t start[kBoxesPerColumn * kCastsPerFrame];
+  uint8_t colour[kBoxesPerColumn * kCastsPerFrame];
+  // Cast by cast: the wall's top row (200 where it does not show) and shade.
+  uint8_t wallStart[kCastsPerFrame];
+  uint8_t shade[kCastsPerFrame];
+  // Group by group: the boxes it paints, and the highest row a box of it
+  // can start at.
+  int32_t boxes[kCastsPerFrame];
+  int32_t highest[kCastsPerFrame];
+};
+
 struct FrameJob {
   const WorldModel* world;
   const AngleTables* tables;
@@ -62,11 +82,13 @@ struct FrameJob {
   void (*boundary)(void* context);
   void* context;
   WallCache* walls;  // scratch for the frame
+  FrameBoxes* boxes;
 };
 
-// Each draws the frame and returns true, or returns false (with the screen
-// and the hit record half written) when a wall is so near that its rows could
-// leave the range in which the lanes follow the reference's 32-bit rows.
+// Each draws the frame and returns true, or returns false (with the hit
+// record half written, the screen not yet) when a wall is so near that its
+// rows could leave the range in which the lanes follow the reference's
+// 32-bit rows.
 bool castFrameBaseline(const FrameJob& job);
 #if defined(__x86_64__)
 bool castFrameAvx2(const FrameJob& job);

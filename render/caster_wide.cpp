@@ -90,7 +90,7 @@ void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caste
   std::memcpy(hitsBefore, caster.columnHitWall, sizeof hitsBefore);
   const lanes::FrameJob job{
       &world,       &tables, caster.columnHitWall, &world.viewer.eyeHeight, pc.screenStore, quality,
-      stepBoundary, &pc,     &caster.wallCache};
+      stepBoundary, &pc,     &caster.wallCache,    &caster.frameBoxes};
   bool drawn = false;
   switch (caster.path) {
 #if defined(__x86_64__)
