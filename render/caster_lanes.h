@@ -16,27 +16,30 @@ namespace torvel::lanes {
 // What depends on the walls alone is kept from frame to frame for as long as
 // the sector's wall records stay as they were taken.
 struct SectorWalls {
-  int32_t count;                  // -1: not gathered yet this frame
-  int32_t derivedCount = -1;      // the walls taken, -1 for none yet
-  Wall derivedFrom[kWallSlots];   // their records as the world held them
-  int32_t shade[kWallSlots];      // the wall's colour
-  int32_t neighbour[kWallSlots];  // the sector beyond, as the world holds it
+  // The values taken a vector of walls at a time are held for 64 walls, the
+  // slots past the sector's last wall zero or as an earlier world left them.
+  static constexpr int kLanes = 64;
+  int32_t count;                   // -1: not gathered yet this frame
+  int32_t derivedCount = -1;       // the walls taken, -1 for none yet
+  Wall derivedFrom[kWallSlots];    // their records as the world held them
+  int32_t shade[kWallSlots];       // the wall's colour
+  int32_t neighbour[kLanes] = {};  // the sector beyond, as the world holds it
   // The floor numerator of the sector beyond where there is one (0 where
   // not: no lane goes on there).
-  int32_t neighbourNumerator[kWallSlots];
-  float xLow[kWallSlots];   // least single >= xMin
-  float xHigh[kWallSlots];  // greatest single <= xMax
+  int32_t neighbourNumerator[kLanes] = {};
+  float xLow[kLanes] = {};   // least single >= xMin
+  float xHigh[kLanes] = {};  // greatest single <= xMax
   // The wall's slope and intercept as doubles, and the x range narrowed to
   // the rays' side of the viewer for each x sign (pos +1, neg -1).
   double slopeWide[kWallSlots];
   double interceptWide[kWallSlots];
-  float lowPos[kWallSlots];
-  float lowNeg[kWallSlots];
-  float highPos[kWallSlots];
-  float highNeg[kWallSlots];
+  float lowPos[kLanes] = {};
+  float lowNeg[kLanes] = {};
+  float highPos[kLanes] = {};
+  float highNeg[kLanes] = {};
   // Bounds of every crossing y the wall can give (infinite where unknown).
-  float yLow[kWallSlots];
-  float yHigh[kWallSlots];
+  float yLow[kLanes] = {};
+  float yHigh[kLanes] = {};
   // The walls whose crossings can lie in each quadrant around the viewer
   // (bit w for wall w): 0 right and up (x and y beyond the viewer's), 1
   // right and down, 2 left and up, 3 left and down.
