@@ -32,6 +32,9 @@
 #endif
 
 namespace torvel {
+namespace lanes {
+bool castFramePlain(const FrameJob& job);  // plain_caster.cpp
+}
 namespace {
 
 #if defined(TORVEL_UNDER_SANITIZER)
@@ -40,11 +43,45 @@ constexpr int kScale = 4;  // the sanitizers make every frame many times slower
 constexpr int kScale = 1;
 #endif
 
-std::vector<CasterPath> widePaths() {
-  std::vector<CasterPath> paths;
+// The wide caster's paths this machine runs, and the plain vectors the page
+// runs (as the baseline path, built without the processor's intrinsics).
+struct WidePath {
+  CasterPath path;
+  bool plain;
+};
+std::vector<WidePath> widePaths() {
+  std::vector<WidePath> paths;
   for (CasterPath p : {CasterPath::Baseline, CasterPath::Avx2, CasterPath::Avx512})
-    if (casterPathRuns(p)) paths.push_back(p);
+    if (casterPathRuns(p)) paths.push_back({p, false});
+  paths.push_back({CasterPath::Baseline, true});
   return paths;
+}
+
+// renderFrameWide's frame with the plain vectors.
+void renderFramePlain(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                      int16_t quality) {
+  const Viewer& viewer = world.viewer;
+  const bool inTables = quality >= 0 && quality <= 2 && viewer.angle >= 0 &&
+                        viewer.angle <= kAngleSteps && viewer.sector >= 0 &&
+                        viewer.sector < kSectorSlots;
+  int16_t hitsBefore[321];
+  std::memcpy(hitsBefore, caster.columnHitWall, sizeof hitsBefore);
+  const lanes::FrameJob job{&world,
+                            &tables,
+                            caster.columnHitWall,
+                            &world.viewer.eyeHeight,
+                            pc.screenStore,
+                            quality,
+                            [](void* context) { serviceTimer(*static_cast<Pc*>(context)); },
+                            &pc,
+                            &caster.wallCache,
+                            &caster.frameBoxes};
+  if (inTables && lanes::castFramePlain(job)) {
+    ++pc.screenGeneration;
+    return;
+  }
+  std::memcpy(caster.columnHitWall, hitsBefore, sizeof hitsBefore);
+  renderFrame(pc, world, tables, caster, quality);
 }
 
 // Two machines side by side: the reference and the wide caster on one path.
@@ -61,10 +98,12 @@ struct Pair {
   std::vector<uint8_t> wideScreen = std::vector<uint8_t>(kScreenWidth * kScreenHeight);
   int frames = 0;
 
-  explicit Pair(CasterPath path) {
+  bool plain = false;
+
+  explicit Pair(WidePath path) : plain(path.plain) {
     setDisplayMode(*refPc, DisplayMode::Graphics320x200);
     setDisplayMode(*widePc, DisplayMode::Graphics320x200);
-    wideCaster.path = path;
+    wideCaster.path = path.path;
   }
 
   void setWorld(const WorldModel& world) {
@@ -82,14 +121,17 @@ struct Pair {
     fillBox(*refPc, 0, 0, 319, 199, 255);
     fillBox(*widePc, 0, 0, 319, 199, 255);
     renderFrame(*refPc, *refWorld, tables, refCaster, quality);
-    renderFrameWide(*widePc, *wideWorld, tables, wideCaster, quality);
+    if (plain)
+      renderFramePlain(*widePc, *wideWorld, tables, wideCaster, quality);
+    else
+      renderFrameWide(*widePc, *wideWorld, tables, wideCaster, quality);
     copyScreenRows(*refPc, refScreen.data());
     copyScreenRows(*widePc, wideScreen.data());
     const Viewer& v = refWorld->viewer;
     auto where = [&] {
-      return ::testing::Message() << " (" << casterPathName(wideCaster.path) << ", quality "
-                                  << quality << ", viewer " << v.x << " " << v.y << " angle "
-                                  << v.angle << " sector " << v.sector << ")";
+      return ::testing::Message() << " (" << (plain ? "plain" : casterPathName(wideCaster.path))
+                                  << ", quality " << quality << ", viewer " << v.x << " " << v.y
+                                  << " angle " << v.angle << " sector " << v.sector << ")";
     };
     for (size_t i = 0; i < refScreen.size(); ++i) {
       if (refScreen[i] != wideScreen[i])
@@ -141,7 +183,7 @@ TEST_F(WideCasterTest, DemoWorldMatchesTheReference) {
       demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
   ASSERT_NE(loaded, nullptr) << "the demo world does not load";
   const WorldModel* demo = loaded->world.get();
-  for (CasterPath path : widePaths()) {
+  for (WidePath path : widePaths()) {
     Pair pair(path);
     pair.setWorld(*demo);
     const int views = 3000 / kScale;
@@ -172,7 +214,7 @@ TEST_F(WideCasterTest, WallsEditedBetweenFramesMatchTheReference) {
   const std::unique_ptr<demo::DemoWorld> loaded =
       demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
   ASSERT_NE(loaded, nullptr) << "the demo world does not load";
-  for (CasterPath path : widePaths()) {
+  for (WidePath path : widePaths()) {
     Pair pair(path);
     pair.setWorld(*loaded->world);
     const Viewer start = demo::randomView(*loaded, random);
@@ -224,7 +266,7 @@ TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
   const float inf = std::numeric_limits<float>::infinity();
   const float oddReals[] = {nan, inf, -inf, 3e38f, -3e38f, 1e-38f, 0.0f, -0.0f, 1e12f, 1e-12f};
   const int32_t oddInts[] = {INT32_MIN, INT32_MAX, 16777217, -16777217, 0, 1 << 30};
-  for (CasterPath path : widePaths()) {
+  for (WidePath path : widePaths()) {
     Pair pair(path);
     const int worlds = 400 / kScale;
     for (int n = 0; n < worlds; ++n) {
@@ -300,7 +342,7 @@ TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
 // signs of the reference's differences.
 TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (CasterPath path : widePaths()) {
+  for (WidePath path : widePaths()) {
     for (int variant = 0; variant < 10; ++variant) {
       auto world = std::make_unique<WorldModel>();
       WorldModel& w = *world;
