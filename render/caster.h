@@ -48,6 +48,10 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
 // cast.
 void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                      int16_t quality);
+// renderFrameWide's frame cast by the entry given (renderFrame alone where it
+// is null), for tests of an entry that no path names.
+void renderFrameWith(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                     int16_t quality, bool (*cast)(const lanes::FrameJob& job));
 
 // The direction, in angle steps (1 to 1279, never on an axis), of the ray cast
 // through `column` (-160 to 159) with the viewer's heading `angle`.

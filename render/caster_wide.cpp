@@ -76,13 +76,13 @@ CasterPath chosenCasterPath() {
   return widestCasterPath();
 }
 
-void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
-                     int16_t quality) {
+void renderFrameWith(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                     int16_t quality, bool (*cast)(const lanes::FrameJob& job)) {
   const Viewer& viewer = world.viewer;
   const bool inTables = quality >= 0 && quality <= 2 && viewer.angle >= 0 &&
                         viewer.angle <= kAngleSteps && viewer.sector >= 0 &&
                         viewer.sector < kSectorSlots;
-  if (caster.path == CasterPath::Reference || !inTables) {
+  if (cast == nullptr || !inTables) {
     renderFrame(pc, world, tables, caster, quality);
     return;
   }
@@ -91,25 +91,33 @@ void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caste
   const lanes::FrameJob job{
       &world,       &tables, caster.columnHitWall, &world.viewer.eyeHeight, pc.screenStore, quality,
       stepBoundary, &pc,     &caster.wallCache,    &caster.frameBoxes};
-  bool drawn = false;
-  switch (caster.path) {
-#if defined(__x86_64__)
-    case CasterPath::Avx512:
-      drawn = lanes::castFrameAvx512(job);
-      break;
-    case CasterPath::Avx2:
-      drawn = lanes::castFrameAvx2(job);
-      break;
-#endif
-    default:
-      drawn = lanes::castFrameBaseline(job);
-      break;
-  }
+  const bool drawn = cast(job);
   ++pc.screenGeneration;
   if (!drawn) {
     std::memcpy(caster.columnHitWall, hitsBefore, sizeof hitsBefore);
     renderFrame(pc, world, tables, caster, quality);
   }
+}
+
+void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                     int16_t quality) {
+  bool (*cast)(const lanes::FrameJob&) = nullptr;
+  switch (caster.path) {
+    case CasterPath::Reference:
+      break;
+#if defined(__x86_64__)
+    case CasterPath::Avx512:
+      cast = lanes::castFrameAvx512;
+      break;
+    case CasterPath::Avx2:
+      cast = lanes::castFrameAvx2;
+      break;
+#endif
+    default:
+      cast = lanes::castFrameBaseline;
+      break;
+  }
+  renderFrameWith(pc, world, tables, caster, quality, cast);
 }
 
 }  // namespace torvel

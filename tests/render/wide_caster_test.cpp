@@ -57,33 +57,6 @@ std::vector<WidePath> widePaths() {
   return paths;
 }
 
-// renderFrameWide's frame with the plain vectors.
-void renderFramePlain(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
-                      int16_t quality) {
-  const Viewer& viewer = world.viewer;
-  const bool inTables = quality >= 0 && quality <= 2 && viewer.angle >= 0 &&
-                        viewer.angle <= kAngleSteps && viewer.sector >= 0 &&
-                        viewer.sector < kSectorSlots;
-  int16_t hitsBefore[321];
-  std::memcpy(hitsBefore, caster.columnHitWall, sizeof hitsBefore);
-  const lanes::FrameJob job{&world,
-                            &tables,
-                            caster.columnHitWall,
-                            &world.viewer.eyeHeight,
-                            pc.screenStore,
-                            quality,
-                            [](void* context) { serviceTimer(*static_cast<Pc*>(context)); },
-                            &pc,
-                            &caster.wallCache,
-                            &caster.frameBoxes};
-  if (inTables && lanes::castFramePlain(job)) {
-    ++pc.screenGeneration;
-    return;
-  }
-  std::memcpy(caster.columnHitWall, hitsBefore, sizeof hitsBefore);
-  renderFrame(pc, world, tables, caster, quality);
-}
-
 // Two machines side by side: the reference and the wide caster on one path.
 struct Pair {
   VirtualClock clock;
@@ -122,7 +95,7 @@ struct Pair {
     fillBox(*widePc, 0, 0, 319, 199, 255);
     renderFrame(*refPc, *refWorld, tables, refCaster, quality);
     if (plain)
-      renderFramePlain(*widePc, *wideWorld, tables, wideCaster, quality);
+      renderFrameWith(*widePc, *wideWorld, tables, wideCaster, quality, lanes::castFramePlain);
     else
       renderFrameWide(*widePc, *wideWorld, tables, wideCaster, quality);
     copyScreenRows(*refPc, refScreen.data());
