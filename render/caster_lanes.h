@@ -26,7 +26,7 @@ struct SectorWalls {
   int32_t neighbour[kLanes] = {};  // the sector beyond, as the world holds it
   // The floor numerator of the sector beyond where there is one (0 where
   // not: no lane goes on there).
-  int32_t neighbourNumerator[kLanes] = {};
+  float neighbourNumerator[kLanes] = {};
   float xLow[kLanes] = {};   // least single >= xMin
   float xHigh[kLanes] = {};  // greatest single <= xMax
   // The wall's slope and intercept as doubles, and the x range narrowed to

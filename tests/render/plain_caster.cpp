@@ -4,4 +4,5 @@
 #define TORVEL_LANES 4
 #define TORVEL_ROW_CHUNK 16
 #define TORVEL_LANE_ENTRY castFramePlain
+#define TORVEL_PROJECT_ENTRY projectRowsPlain
 #include "render/caster_lanes.inc"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -34,7 +35,16 @@
 namespace torvel {
 namespace lanes {
 bool castFramePlain(const FrameJob& job);  // plain_caster.cpp
-}
+// Each variant's projection of rows (plain_caster.cpp, projection_*.cpp).
+using ProjectRows = void (*)(const float* numerators, const float* distances, int32_t* rows,
+                             int count);
+void projectRowsPlain(const float*, const float*, int32_t*, int);
+#if defined(__x86_64__)
+void projectRowsBaseline(const float*, const float*, int32_t*, int);
+void projectRowsAvx2(const float*, const float*, int32_t*, int);
+void projectRowsAvx512(const float*, const float*, int32_t*, int);
+#endif
+}  // namespace lanes
 namespace {
 
 #if defined(TORVEL_UNDER_SANITIZER)
@@ -402,6 +412,60 @@ TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
         }
       }
     }
+  }
+}
+
+// The rows a numerator projects at a distance, as renderFrame rounds the
+// double quotient, against each variant's projection, which takes the single
+// quotient where that cannot round otherwise: random pairs, and pairs whose
+// quotient lies at or next to an odd multiple of 1/2, small and large.
+TEST(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
+  std::mt19937 rng(4096);
+  std::vector<float> numerators, distances;
+  auto add = [&](int32_t numerator, float distance) {
+    if (!(distance > 0x1p-15f && distance <= 2000.0f)) return;  // as farEnough leaves them
+    numerators.push_back(static_cast<float>(numerator));
+    distances.push_back(distance);
+  };
+  std::uniform_int_distribution<int32_t> anyNumerator(-32768, 32767);
+  std::uniform_real_distribution<float> exponent(-14.0f, 11.0f);
+  for (int k = 0; k < 20000; ++k) add(anyNumerator(rng), std::exp2(exponent(rng)));
+  for (int k = 0; k < 20000; ++k) {
+    const int32_t numerator = anyNumerator(rng);
+    if (numerator == 0) continue;
+    // A quotient of about m + 1/2, m up to 2^21 rows.
+    const int bits = std::uniform_int_distribution<int>(0, 21)(rng);
+    const double half = std::uniform_int_distribution<int32_t>(0, (1 << bits) - 1)(rng) + 0.5;
+    const float distance = static_cast<float>(std::abs(numerator) / half);
+    for (float d : {distance, std::nextafter(distance, 0.0f), std::nextafter(distance, 1e9f)})
+      add(numerator, d);
+  }
+  for (int32_t numerator = -41; numerator <= 41; numerator += 2) add(numerator, 2.0f);  // ties
+  while (numerators.size() % 16 != 0) add(1, 1.0f);
+  const int count = static_cast<int>(numerators.size());
+  std::vector<int32_t> want(count);
+  for (int i = 0; i < count; ++i) {
+    const double q = static_cast<double>(numerators[i]) / static_cast<double>(distances[i]);
+    want[i] = static_cast<int32_t>(std::nearbyint(q));  // |q| < 2^30
+  }
+  std::vector<std::pair<const char*, lanes::ProjectRows>> variants = {
+      {"plain", lanes::projectRowsPlain}};
+#if defined(__x86_64__)
+  variants.push_back({"baseline", lanes::projectRowsBaseline});
+  if (casterPathRuns(CasterPath::Avx2)) variants.push_back({"avx2", lanes::projectRowsAvx2});
+  if (casterPathRuns(CasterPath::Avx512)) variants.push_back({"avx512", lanes::projectRowsAvx512});
+#endif
+  for (const auto& [name, project] : variants) {
+    std::vector<int32_t> rows(count);
+    project(numerators.data(), distances.data(), rows.data(), count);
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) {
+      if (rows[i] == want[i]) continue;
+      if (++wrong <= 3)
+        ADD_FAILURE() << name << ": " << numerators[i] << " / " << distances[i] << " gives "
+                      << rows[i] << ", not " << want[i];
+    }
+    EXPECT_EQ(wrong, 0) << name;
   }
 }
 
