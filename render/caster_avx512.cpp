@@ -1,4 +1,4 @@
-// The wide caster with AVX-512 (F, BW, DQ, VL): 16 columns a group. This file
+// The wide caster with AVX-512 (F, BW, DQ, VL, CD): 16 columns a group. This file
 // alone is compiled for that instruction set; it runs only where the
 // processor reports it.
 #if defined(__x86_64__)
