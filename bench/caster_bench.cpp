@@ -2,7 +2,9 @@
 // reference) and renderFrameWide on each instruction set this machine runs,
 // a dozen views spread over the world and the mean of 200 random views, each
 // next to a 64,000-byte memset timed in the same process ("xMemset" is the
-// frame's time in memsets). And a pass of the real main loop, headless,
+// frame's time in memsets). The memset is timed in short bursts between the
+// frames, so that both are timed as the machine runs at the time (its clock
+// and its other work change over a run). And a pass of the real main loop, headless,
 // against the frames it draws. TORVEL_CASTER narrows the path of the main
 // loop's caster.
 #include <benchmark/benchmark.h>
@@ -32,20 +34,19 @@
 namespace torvel {
 namespace {
 
-// Nanoseconds of one 64,000-byte memset, the least a frame can cost.
-double memsetNanoseconds() {
-  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
+// Nanoseconds of one 64,000-byte memset, the least a frame can cost: the
+// best of a burst of them.
+double memsetNanoseconds(std::vector<uint8_t>& screen, int repeats) {
   double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    constexpr int kRepeats = 2000;
+  for (int round = 0; round < 4; ++round) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
       std::memset(screen.data(), i, screen.size());
       benchmark::DoNotOptimize(screen.data());
       benchmark::ClobberMemory();
     }
     const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    best = std::min(best, spent.count() / kRepeats);
+    best = std::min(best, spent.count() / repeats);
   }
   return best;
 }
@@ -95,8 +96,13 @@ void BM_DemoFrame(benchmark::State& state) {
   Caster caster;
   caster.path = path;
   size_t next = mean ? 0 : static_cast<size_t>(state.range(2));
-  const double memset = memsetNanoseconds();
-  const auto begin = std::chrono::steady_clock::now();
+  // A burst of memsets before the frames, and one after every 256 frames
+  // (outside the frames' time); the median of the bursts' bests.
+  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
+  std::vector<double> memsets{memsetNanoseconds(screen, 100)};
+  double framesNs = 0.0;
+  int64_t sinceBurst = 0;
+  auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     world->viewer = views[next];
     if (mean && ++next == views.size()) next = 0;
@@ -105,10 +111,23 @@ void BM_DemoFrame(benchmark::State& state) {
     else
       renderFrameWide(*pc, *world, *d.tables, caster, quality);
     benchmark::ClobberMemory();
+    if (++sinceBurst == 256) {
+      state.PauseTiming();
+      framesNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin)
+                      .count();
+      memsets.push_back(memsetNanoseconds(screen, 16));
+      sinceBurst = 0;
+      begin = std::chrono::steady_clock::now();
+      state.ResumeTiming();
+    }
   }
-  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
+  framesNs +=
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+  std::sort(memsets.begin(), memsets.end());
+  const double memset = memsets[memsets.size() / 2];
   // A frame's time in memsets.
-  state.counters["xMemset"] = spent.count() / static_cast<double>(state.iterations()) / memset;
+  state.counters["xMemset"] = framesNs / static_cast<double>(state.iterations()) / memset;
+  state.counters["memsetNs"] = memset;
   state.SetLabel(std::string(casterPathName(path)) + (mean ? " mean of 200 random views" : ""));
 }
 BENCHMARK(BM_DemoFrame)
