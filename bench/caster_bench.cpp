@@ -155,41 +155,43 @@ class PassBackend final : public Backend {
 // The main loop's passes, headless, on the real clock (the meter's event
 // fires as in play), each a frame of renderFrameWide, the meter's count, a
 // mouse reading that turns the viewer and a key read. "xFrame" is a pass in
-// terms of the same frames drawn on their own, timed here first.
+// terms of the same frames drawn on their own: each run of passes follows a
+// run of those frames alone, so that both are timed in the same spell of the
+// machine, and the median of the runs' ratios is given.
 void BM_MainLoopPass(benchmark::State& state) {
   constexpr int kPasses = 1000;
   const Demo& d = demo();
   MonotonicClock clock;
   auto world = std::make_unique<WorldModel>(*d.world->world);
   const Viewer start = d.spread[0];
-  double frameNs = 0.0;
-  {
-    NullBackend backend;
-    auto pc = std::make_unique<Pc>(clock, &backend);
-    setDisplayMode(*pc, DisplayMode::Graphics320x200);
-    Caster caster;
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-      world->viewer = start;
-      const auto begin = std::chrono::steady_clock::now();
-      for (int i = 0; i < kPasses; ++i) {
-        renderFrameWide(*pc, *world, *d.tables, caster, 0);
-        turnViewer(*world, PassBackend::kTurn);
-      }
-      const std::chrono::duration<double, std::nano> spent =
-          std::chrono::steady_clock::now() - begin;
-      best = std::min(best, spent.count() / kPasses);
+  NullBackend nullBackend;
+  auto framePc = std::make_unique<Pc>(clock, &nullBackend);
+  setDisplayMode(*framePc, DisplayMode::Graphics320x200);
+  Caster frameCaster;
+  auto framesAlone = [&] {
+    world->viewer = start;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPasses; ++i) {
+      renderFrameWide(*framePc, *world, *d.tables, frameCaster, 0);
+      turnViewer(*world, PassBackend::kTurn);
     }
-    frameNs = best;
-  }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin)
+        .count();
+  };
   // The loop loads grad.pal from the current folder: the build's data folder.
   char previous[4096];
   if (getcwd(previous, sizeof previous) == nullptr || chdir(TORVEL_BINARY_DIR "/data") != 0) {
     state.SkipWithError("cannot enter the build's data folder");
     return;
   }
-  const auto begin = std::chrono::steady_clock::now();
+  std::vector<double> ratios;
+  double framesNs = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const double alone = framesAlone();
+    framesNs += alone;
+    state.ResumeTiming();
+    const auto begin = std::chrono::steady_clock::now();
     PassBackend backend(kPasses);
     auto pc = std::make_unique<Pc>(clock, &backend);
     auto meter = std::make_unique<FrameRateMeter>();
@@ -197,13 +199,15 @@ void BM_MainLoopPass(benchmark::State& state) {
     int16_t quality = 0;
     world->viewer = start;
     runMainLoop(*pc, *world, *d.tables, caster, quality, *meter);
+    ratios.push_back(
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() /
+        alone);
   }
   if (chdir(previous) != 0) state.SkipWithError("cannot go back to the folder of the run");
+  std::sort(ratios.begin(), ratios.end());
   state.counters["passes"] = kPasses;
-  state.counters["frameNs"] = frameNs;
-  const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - begin;
-  state.counters["xFrame"] =
-      spent.count() / static_cast<double>(state.iterations() * kPasses) / frameNs;
+  state.counters["frameNs"] = framesNs / static_cast<double>(state.iterations() * kPasses);
+  state.counters["xFrame"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
   state.SetLabel(casterPathName(chosenCasterPath()));
 }
 BENCHMARK(BM_MainLoopPass)->Unit(benchmark::kMillisecond);
