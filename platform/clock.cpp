@@ -4,11 +4,45 @@
 #include <ctime>
 
 namespace torvel {
+namespace {
+
+uint64_t nanoseconds(const timespec& t) {
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
+
+}  // namespace
+
+MonotonicClock::MonotonicClock() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+  // The coarse clock trails the full one by less than a tick of the system;
+  // two ticks leave room for a tick handled late. A clock that is missing,
+  // or too coarse to save readings, is not used.
+  timespec resolution{};
+  timespec now{};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) == 0 &&
+      clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+    const uint64_t tick = nanoseconds(resolution);
+    if (tick > 0 && tick <= 20000000) coarseSlack_ = 2 * tick;
+  }
+#endif
+}
 
 uint64_t MonotonicClock::nowNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+  return nanoseconds(now);
+}
+
+bool MonotonicClock::mayHaveReached(uint64_t deadlineNanoseconds) {
+#if defined(CLOCK_MONOTONIC_COARSE)
+  timespec coarse{};
+  if (coarseSlack_ != 0 && clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse) == 0) {
+    const uint64_t at = nanoseconds(coarse);
+    if (at < deadlineNanoseconds && deadlineNanoseconds - at > coarseSlack_) return false;
+  }
+#endif
+  (void)deadlineNanoseconds;
+  return true;
 }
 
 void VirtualClock::advanceSeconds(double seconds) {

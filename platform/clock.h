@@ -10,12 +10,26 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual uint64_t nowNanoseconds() = 0;
+  // False where the clock has not reached `deadlineNanoseconds` yet, found
+  // without a full reading; true where it may have (nowNanoseconds tells).
+  virtual bool mayHaveReached(uint64_t deadlineNanoseconds) {
+    (void)deadlineNanoseconds;
+    return true;
+  }
 };
 
 // The machine's monotonic clock.
 class MonotonicClock final : public Clock {
  public:
+  MonotonicClock();
   uint64_t nowNanoseconds() override;
+  // Answers from the system's coarse clock (the monotonic time at its last
+  // tick, never ahead of the full reading and far cheaper to read) wherever
+  // that lies more than `coarseSlack_` short of the deadline.
+  bool mayHaveReached(uint64_t deadlineNanoseconds) override;
+
+ private:
+  uint64_t coarseSlack_ = 0;  // 0: no coarse clock, every answer is true
 };
 
 // A clock that only moves when told to; tests and scripted runs advance it.

@@ -140,6 +140,7 @@ struct TimerEvent {
   uint64_t startNanoseconds = 0;
   uint32_t periodTicks = 0;
   uint64_t expiriesSeen = 0;
+  uint64_t nextExpiryNanoseconds = 0;  // clock time of expiry expiriesSeen + 1
   TimerHandler handler = nullptr;
   void* context = nullptr;
 };

@@ -12,11 +12,25 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr uint64_t kTickNumerator = 1193182;
 constexpr uint64_t kTickDenominatorNs = 65536ull * 1000000000ull;
 
+// The clock time of expiry number k: the first nanosecond at which
+// elapsed * kTickNumerator / (kTickDenominatorNs * period) reaches k, or the
+// clock's last nanosecond where that lies beyond it. k times a period's
+// length in nanoseconds is at most 2^64 ns times kTickNumerator plus one
+// period (below 2^85), so the product fits.
+uint64_t expiryNanoseconds(const TimerEvent& t, uint64_t k) {
+  const Wide scaled = static_cast<Wide>(k) * kTickDenominatorNs * t.periodTicks;
+  const Wide at = t.startNanoseconds + (scaled + (kTickNumerator - 1)) / kTickNumerator;
+  return at > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(at);
+}
+
 // Notes every expiry since the last look; expiries not yet delivered merge.
+// Until the next expiry's time the clock is only asked whether it may have
+// come: at most points of a frame it has not, and the answer is cheap.
 void noteExpiries(Pc& pc) {
   TimerEvent& t = pc.timer;
+  if (!pc.clock->mayHaveReached(t.nextExpiryNanoseconds)) return;
   const uint64_t now = pc.clock->nowNanoseconds();
-  if (now <= t.startNanoseconds) return;
+  if (now < t.nextExpiryNanoseconds) return;
   const Wide elapsed = now - t.startNanoseconds;
   const Wide expiries =
       elapsed * kTickNumerator / (static_cast<Wide>(kTickDenominatorNs) * t.periodTicks);
@@ -24,6 +38,7 @@ void noteExpiries(Pc& pc) {
   if (count > t.expiriesSeen) {
     t.expiriesSeen = count;
     t.pending = true;
+    t.nextExpiryNanoseconds = expiryNanoseconds(t, count + 1);
   }
 }
 
@@ -51,6 +66,7 @@ void startTimerEvent(Pc& pc, int32_t seconds, TimerHandler handler, void* contex
   t.startNanoseconds = pc.clock->nowNanoseconds();
   t.periodTicks = period;
   t.expiriesSeen = 0;
+  t.nextExpiryNanoseconds = expiryNanoseconds(t, 1);
   t.handler = handler;
   t.context = context;
 }

@@ -23,10 +23,26 @@ TEST(VirtualClockTime, MovesOnlyWhenAdvanced) {
   EXPECT_EQ(clock.nowNanoseconds(), 1500000000u);
 }
 
+TEST(MonotonicClockTime, SaysNotYetOnlyBeforeTheDeadline) {
+  MonotonicClock clock;
+  const uint64_t now = clock.nowNanoseconds();
+  EXPECT_TRUE(clock.mayHaveReached(0));
+  EXPECT_TRUE(clock.mayHaveReached(now));
+  // A deadline an hour away is answered without a full reading on Linux.
+  EXPECT_FALSE(clock.mayHaveReached(now + 3600000000000ull));
+  for (uint64_t ahead = 1; ahead < 2000000000ull; ahead *= 3) {
+    const uint64_t deadline = clock.nowNanoseconds() + ahead;
+    if (!clock.mayHaveReached(deadline)) {
+      EXPECT_LT(clock.nowNanoseconds(), deadline) << ahead;
+    }
+  }
+}
+
 // The nanosecond at which the k-th expiry of an n-tick period falls.
 uint64_t expiryAt(uint64_t k, uint64_t ticks) {
-  const uint64_t num = k * ticks * 65536ull * 1000000000ull;
-  return (num + 1193182 - 1) / 1193182;
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide num = static_cast<Wide>(k) * ticks * 65536ull * 1000000000ull;
+  return static_cast<uint64_t>((num + 1193182 - 1) / 1193182);
 }
 
 struct Timer : ::testing::Test {
@@ -65,6 +81,47 @@ TEST_F(Timer, FirstExpiryAfterEighteenTicksAndPiledUpExpiriesMerge) {
   EXPECT_EQ(calls.size(), 2u);
   advanceTo(start + expiryAt(5, 18));
   EXPECT_EQ(calls.size(), 3u);
+}
+
+// A clock that answers "not yet" up to a nanosecond before each deadline
+// it is asked about, and counts its full readings.
+class CheapAnswerClock final : public Clock {
+ public:
+  uint64_t nowNanoseconds() override {
+    ++readings;
+    return now;
+  }
+  bool mayHaveReached(uint64_t deadline) override { return now + 1 >= deadline; }
+  uint64_t now = 0;
+  int readings = 0;
+};
+
+TEST(TimerClock, ReadInFullOnlyWhereAnExpiryMayHaveComeAndExactAtLongPeriods) {
+  CheapAnswerClock clock;
+  clock.now = 1ull << 62;  // far into the clock's range
+  Pc pc{clock, nullptr};
+  int calls = 0;
+  startTimerEvent(
+      pc, 86400, [](void* c) { ++*static_cast<int*>(c); }, &calls);
+  const int atStart = clock.readings;
+  const uint64_t start = 1ull << 62, one = expiryAt(1, 1572480), two = expiryAt(2, 1572480);
+  for (uint64_t at : {start + 5, start + one - 2}) {
+    clock.now = at;
+    serviceTimer(pc);
+  }
+  EXPECT_EQ(clock.readings, atStart);  // answered cheaply
+  clock.now = start + one - 1;
+  serviceTimer(pc);
+  EXPECT_EQ(calls, 0);
+  clock.now = start + one;
+  serviceTimer(pc);
+  EXPECT_EQ(calls, 1);
+  clock.now = start + two - 1;
+  serviceTimer(pc);
+  EXPECT_EQ(calls, 1);
+  clock.now = start + two;
+  serviceTimer(pc);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(Timer, NeverNestedAndALongHandlerIsFollowedAtOnceThenKeepsThePeriod) {
