@@ -110,18 +110,13 @@ TEST(TimerClock, ReadInFullOnlyWhereAnExpiryMayHaveComeAndExactAtLongPeriods) {
     serviceTimer(pc);
   }
   EXPECT_EQ(clock.readings, atStart);  // answered cheaply
-  clock.now = start + one - 1;
-  serviceTimer(pc);
-  EXPECT_EQ(calls, 0);
-  clock.now = start + one;
-  serviceTimer(pc);
-  EXPECT_EQ(calls, 1);
-  clock.now = start + two - 1;
-  serviceTimer(pc);
-  EXPECT_EQ(calls, 1);
-  clock.now = start + two;
-  serviceTimer(pc);
-  EXPECT_EQ(calls, 2);
+  const std::pair<uint64_t, int> steps[] = {
+      {start + one - 1, 0}, {start + one, 1}, {start + two - 1, 1}, {start + two, 2}};
+  for (auto [at, delivered] : steps) {
+    clock.now = at;
+    serviceTimer(pc);
+    EXPECT_EQ(calls, delivered) << at - start;
+  }
 }
 
 TEST_F(Timer, NeverNestedAndALongHandlerIsFollowedAtOnceThenKeepsThePeriod) {
