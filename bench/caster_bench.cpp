@@ -96,10 +96,16 @@ void BM_DemoFrame(benchmark::State& state) {
   Caster caster;
   caster.path = path;
   size_t next = mean ? 0 : static_cast<size_t>(state.range(2));
-  // A burst of memsets before the frames, and one after every 256 frames
-  // (outside the frames' time); the median of the bursts' bests.
+  // A burst of memsets before the frames, and one after every run of frames
+  // (outside the frames' time): each of the 200 views once, or 256 frames of
+  // one view. "xMemset" is the median over the runs of a run's mean frame in
+  // terms of the best memset of the burst right after it, so that a run the
+  // machine slowed as a whole counts once, as any other; "xMemsetAll" is all
+  // the frames' mean in terms of the median of the bursts' bests.
+  const int64_t run = mean ? static_cast<int64_t>(views.size()) : 256;
   std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
   std::vector<double> memsets{memsetNanoseconds(screen, 100)};
+  std::vector<double> ratios;
   double framesNs = 0.0;
   int64_t sinceBurst = 0;
   auto begin = std::chrono::steady_clock::now();
@@ -111,11 +117,14 @@ void BM_DemoFrame(benchmark::State& state) {
     else
       renderFrameWide(*pc, *world, *d.tables, caster, quality);
     benchmark::ClobberMemory();
-    if (++sinceBurst == 256) {
+    if (++sinceBurst == run) {
       state.PauseTiming();
-      framesNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin)
-                      .count();
+      const double runNs =
+          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin)
+              .count();
+      framesNs += runNs;
       memsets.push_back(memsetNanoseconds(screen, 16));
+      ratios.push_back(runNs / static_cast<double>(run) / memsets.back());
       sinceBurst = 0;
       begin = std::chrono::steady_clock::now();
       state.ResumeTiming();
@@ -125,8 +134,11 @@ void BM_DemoFrame(benchmark::State& state) {
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
   std::sort(memsets.begin(), memsets.end());
   const double memset = memsets[memsets.size() / 2];
+  const double all = framesNs / static_cast<double>(state.iterations()) / memset;
+  std::sort(ratios.begin(), ratios.end());
   // A frame's time in memsets.
-  state.counters["xMemset"] = framesNs / static_cast<double>(state.iterations()) / memset;
+  state.counters["xMemset"] = ratios.empty() ? all : ratios[ratios.size() / 2];
+  state.counters["xMemsetAll"] = all;
   state.counters["memsetNs"] = memset;
   state.SetLabel(std::string(casterPathName(path)) + (mean ? " mean of 200 random views" : ""));
 }
