@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "tests/platform/test_support.h"
+#include "tests/support/test_names.h"
 
 namespace torvel {
 namespace {
@@ -58,6 +59,10 @@ struct AnswerCase {
   int16_t value;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << '"' << c.line << '"';
+}
+
 class Answer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(Answer, Converts) {
@@ -94,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"40000", O, 0}, AnswerCase{"32768", O, 0},
                       AnswerCase{"32767.5", O, 0}, AnswerCase{"-32769", O, 0},
                       AnswerCase{"1e5", O, 0}, AnswerCase{"123456789012", O, 0},
-                      AnswerCase{"&H10000", O, 0}, AnswerCase{"&O200000", O, 0}));
+                      AnswerCase{"&H10000", O, 0}, AnswerCase{"&O200000", O, 0}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) {
+      return torvel::testnames::caseName(info.index, info.param.line);
+    });
 
 TEST_F(Console, RefusedLinesAskAgainUntilOneIsTaken) {
   printLine(pc, "title");

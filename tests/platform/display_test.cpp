@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/pc.h"
+#include "tests/support/test_names.h"
 
 namespace torvel {
 namespace {
@@ -21,6 +22,11 @@ struct BoxCase {
   int left, top, right, bottom;  // painted rectangle; left > right: nothing
   uint8_t index;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << "fillBox(" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2 << ", " << c.colour
+      << ")";
+}
 
 class FillBox : public ::testing::TestWithParam<BoxCase> {};
 
@@ -56,7 +62,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillBox,
                                            BoxCase{40, 30, 20, 10, -1, 20, 10, 40, 30, 255},
                                            BoxCase{320, 0, 400, 199, 9, 1, 0, 0, 0, 0},
                                            BoxCase{kMin, kMin, kMax, kMax, 3, 0, 0, 319, 199, 3},
-                                           BoxCase{kMax, 5, kMax, 5, 3, 1, 0, 0, 0, 0}));
+                                           BoxCase{kMax, 5, kMax, 5, 3, 1, 0, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) {
+                           const BoxCase& c = info.param;
+                           return torvel::testnames::caseName(
+                               info.index, std::to_string(c.x1) + " " + std::to_string(c.y1) + " " +
+                                               std::to_string(c.x2) + " " + std::to_string(c.y2) +
+                                               " colour " + std::to_string(c.colour));
+                         });
 
 TEST_F(Machine, RowCopyAndPixelReadsAgreeWithWhatWasPainted) {
   auto colourOf = [](int x, int y) { return static_cast<int16_t>(x * 31 + y * 17); };
