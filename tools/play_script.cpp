@@ -21,7 +21,7 @@ class PassWatch final : public Backend {
   PassWatch(ScriptedBackend& inner, const PlayOptions& options, Clock* timing)
       : inner_(inner), options_(options), timing_(timing) {}
 
-  const SystemState* state = nullptr;
+  SystemState* state = nullptr;
   uint64_t passes = 0;
   uint64_t start = 0;
   uint64_t last = 0;
@@ -30,6 +30,7 @@ class PassWatch final : public Backend {
   void poll(Pc& pc, PollReason reason) override {
     if (reason == PollReason::KeyRead && pc.mode == DisplayMode::Graphics320x200) {
       ++passes;
+      lap();
       if (timing_ != nullptr) {
         const uint64_t now = timing_->nowNanoseconds();
         worst = std::max(worst, now - last);
@@ -48,6 +49,21 @@ class PassWatch final : public Backend {
   }
 
  private:
+  // The first pass is where every lap starts from.
+  void lap() {
+    if (options_.lapPasses == 0) return;
+    if (passes == 1) {
+      lapViewer_ = state->world.viewer;
+      lapQuality_ = state->quality;
+    } else if ((passes - 1) % options_.lapPasses == 0 &&
+               (passes - 1) / options_.lapPasses < options_.laps) {
+      state->world.viewer = lapViewer_;
+      state->quality = lapQuality_;
+    }
+  }
+
+  Viewer lapViewer_;
+  int16_t lapQuality_ = 0;
   ScriptedBackend& inner_;
   const PlayOptions& options_;
   Clock* timing_;
@@ -109,12 +125,40 @@ PlayResult runScript(const Script& script, const PlayOptions& options) {
   return result;
 }
 
+bool lapScript(const Script& script, uint64_t laps, Script& out) {
+  const std::vector<ScriptEvent>& events = script.events;
+  auto has = [](const ScriptEvent& e, uint8_t key) {
+    if (e.kind != ScriptEventKind::Keys || e.typed) return false;
+    for (const KeyCode& code : e.keys)
+      if (code.length == 1 && code.bytes[0] == key) return true;
+    return false;
+  };
+  size_t start = events.size();
+  for (size_t i = 0; i < events.size() && start == events.size(); ++i)
+    if (has(events[i], kKeyEnter)) start = i;
+  size_t end = events.size();
+  for (size_t i = events.size(); i > start + 1 && end == events.size(); --i)
+    if (has(events[i - 1], kKeyEscape)) end = i - 1;
+  // The key that starts play, and the Escape that ends it, each stand alone.
+  if (start == events.size() || end == events.size() || events[start].keys.size() != 1 ||
+      events[end].keys.size() != 1 || laps == 0)
+    return false;
+  out.name = script.name;
+  out.events.assign(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(start) + 1);
+  for (uint64_t lap = 0; lap < laps; ++lap)
+    out.events.insert(out.events.end(), events.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                      events.begin() + static_cast<std::ptrdiff_t>(end));
+  out.events.insert(out.events.end(), events.begin() + static_cast<std::ptrdiff_t>(end),
+                    events.end());
+  return true;
+}
+
 std::string describeState(const PlayResult& r) {
   char text[256];
   std::snprintf(
       text, sizeof text, "viewer %.9g %.9g %d %d\nquality %d\nmeter %ld %lld %ld %ld %ld\n",
       static_cast<double>(r.viewer.x), static_cast<double>(r.viewer.y), r.viewer.angle,
-      r.viewer.sector, r.quality, static_cast<long>(r.meter.framesThisSecond),
+      r.viewer.sector, r.quality + 1, static_cast<long>(r.meter.framesThisSecond),
       static_cast<long long>(r.meter.totalFrames), static_cast<long>(r.meter.maxFramesPerSecond),
       static_cast<long>(r.meter.secondsCounted), static_cast<long>(r.meter.averageFramesPerSecond));
   return text;

@@ -35,6 +35,12 @@ struct PlayOptions {
   // event runs the meter as in the window, and the script's clock and ticks
   // lines move nothing the program sees. The passes are timed.
   bool realClock = false;
+  // Laps of a repeated tour (see lapScript): every `lapPasses` passes after
+  // the first, until `laps` laps have begun, the viewer and the quality go
+  // back to what they were at the first pass, so that each lap draws the
+  // frames of the first. 0: no laps.
+  uint64_t lapPasses = 0;
+  uint64_t laps = 0;
 };
 
 // The state of the machine and of the program when the run has ended.
@@ -65,8 +71,16 @@ struct PlayResult {
 // input from `script`.
 PlayResult runScript(const Script& script, const PlayOptions& options = {});
 
-// "viewer X Y ANGLE SECTOR", "quality Q" and "meter FRAMES TOTAL MAX SECONDS
-// AVERAGE", one a line.
+// The script with its play repeated `laps` times in one session: the events
+// between the key that starts play (the first untyped Enter) and the last
+// Escape, the Escape itself once at the end. False, with `out` untouched,
+// when the script has no such play. A lap takes as many passes as the whole
+// play of `script` less one: its first wait begins in the pass where the lap
+// before would have ended (PlayOptions::lapPasses).
+bool lapScript(const Script& script, uint64_t laps, Script& out);
+
+// "viewer X Y ANGLE SECTOR", "quality Q" (1 = best, 3 = worst, as the prompt
+// numbers them) and "meter FRAMES TOTAL MAX SECONDS AVERAGE", one a line.
 std::string describeState(const PlayResult& result);
 
 }  // namespace torvel
