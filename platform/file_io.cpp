@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace torvel::fileio {
@@ -33,6 +34,17 @@ std::string folderOf(const std::string& name) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return name.substr(0, slash);
+}
+
+// Outputs that are not replaced through a temporary file: anything that
+// exists and is neither a regular file nor a folder, and the names of open
+// descriptors (/dev/stdout, /dev/fd/N), whatever they lead to.
+bool writtenInPlace(const std::string& name) {
+  if (name == "/dev/stdout" || name == "/dev/stderr" || name.rfind("/dev/fd/", 0) == 0 ||
+      name.rfind("/proc/", 0) == 0)
+    return true;
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -132,6 +144,7 @@ bool AtomicOutput::open(const std::string& name, std::string& error) {
   discard();
   name_ = name;
   failed_ = false;
+  direct_ = false;
   if (name == "-") {
     toStdout_ = true;
     file_ = stdout;
@@ -143,7 +156,30 @@ bool AtomicOutput::open(const std::string& name, std::string& error) {
     error = refusal;
     return false;
   }
-  std::string pattern = folderOf(name) + "/." + name.substr(name.rfind('/') + 1) + ".XXXXXX";
+  if (writtenInPlace(name)) {
+    // A device, a pipe or a name for an open descriptor (/dev/stdout): there
+    // is nothing to rename over, so it is written as it stands, appended to
+    // so that a file the shell opened for appending stays whole.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 || (file_ = ::fdopen(fd, "ab")) == nullptr) {
+      error = "cannot write " + quotedOutput(name) + ": " + reasonOf(errno);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    direct_ = true;
+    return true;
+  }
+  // A symbolic link stays a link: the file it leads to is replaced.
+  target_ = name;
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(name.c_str(), nullptr)) {
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
+  std::string pattern =
+      folderOf(target_) + "/." + target_.substr(target_.rfind('/') + 1) + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());
@@ -155,7 +191,7 @@ bool AtomicOutput::open(const std::string& name, std::string& error) {
   // A new file gets the usual permissions, an existing one keeps its own.
   struct stat info {};
   mode_t mode = 0666;
-  if (::stat(name.c_str(), &info) == 0) {
+  if (::stat(target_.c_str(), &info) == 0) {
     mode = info.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -207,7 +243,7 @@ bool AtomicOutput::commit(std::string& error) {
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (why == 0 && closed != 0) why = errno;
-  if (why == 0 && ::rename(temporary_.c_str(), name_.c_str()) != 0) why = errno;
+  if (why == 0 && !direct_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) why = errno;
   if (why != 0) {
     error = "cannot write " + quotedOutput(name_) + ": " + reasonOf(why);
     discard();
@@ -218,6 +254,7 @@ bool AtomicOutput::commit(std::string& error) {
 }
 
 bool finishStdout(std::string& error) {
+  errno = 0;  // so that the reason is this flush's, not an earlier call's
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     error = "cannot write standard output: " + reasonOf(errno != 0 ? errno : EIO);
     return false;

@@ -52,8 +52,10 @@ std::string refuseOutput(const std::string& output, const std::vector<std::strin
 
 // An output file written through a temporary file in the same folder and
 // renamed over `name` by commit(), so that a failed or interrupted write
-// leaves any old file whole. "-" writes standard output directly. Nothing is
-// left behind when the object is destroyed without commit().
+// leaves any old file whole. "-" writes standard output directly, and so is
+// a device or a pipe (/dev/full, /dev/stdout) written; a symbolic link keeps
+// leading to the file, which is replaced. Nothing is left behind when the
+// object is destroyed without commit().
 class AtomicOutput {
  public:
   AtomicOutput() = default;
@@ -75,8 +77,10 @@ class AtomicOutput {
   void discard();
   std::string name_;
   std::string temporary_;
+  std::string target_;  // the file renamed over: `name`, or where its link leads
   std::FILE* file_ = nullptr;
   bool toStdout_ = false;
+  bool direct_ = false;  // a device or pipe, written without a temporary file
   bool failed_ = false;
   int savedErrno_ = 0;
 };

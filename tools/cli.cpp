@@ -1,13 +1,13 @@
 #include "tools/cli.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/png_writer.h"
 
@@ -25,17 +25,31 @@ bool contains(const std::vector<std::string>& list, const std::string& word) {
     if (item == word) return true;
   return false;
 }
+
+bool isNumber(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' &&
+         (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+}
 }  // namespace
 
 Args parseArgs(int argc, char** argv, const std::vector<std::string>& valued,
                const std::vector<std::string>& flags) {
   Args args;
+  std::string problem;  // the first; --help anywhere still wins
+  bool help = false;
+  bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     std::string word = argv[i];
-    bool isOption = word.size() > 1 && word[0] == '-' &&
-                    !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
-    if (!isOption) {
+    if (optionsEnded || word.size() < 2 || word[0] != '-' || isNumber(word)) {
       args.positional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (word == "--help" || word == "-h") {
+      help = true;
       continue;
     }
     std::string name = word;
@@ -47,18 +61,42 @@ Args parseArgs(int argc, char** argv, const std::vector<std::string>& valued,
     }
     if (contains(valued, name)) {
       if (!value) {
-        if (i + 1 >= argc) throw Failure("option " + name + " needs a value");
+        if (i + 1 >= argc) {
+          if (problem.empty()) problem = "option " + name + " needs a value";
+          continue;
+        }
         value = argv[++i];
       }
       args.values[name] = *value;
     } else if (contains(flags, name)) {
-      if (value) throw Failure("option " + name + " takes no value");
+      if (value && problem.empty()) problem = "option " + name + " takes no value";
       args.flags[name] = true;
-    } else {
-      throw Failure("unknown option " + name);
+    } else if (problem.empty()) {
+      problem = "unknown option " + name;
     }
   }
+  if (help) throw HelpRequest{};
+  if (!problem.empty()) throw UsageError(problem);
   return args;
+}
+
+void expectPositional(const Args& args, const std::string& command,
+                      const std::vector<std::string>& names) {
+  if (args.positional.size() < names.size())
+    throw UsageError(command + " needs " + names[args.positional.size()]);
+  if (args.positional.size() > names.size()) {
+    const std::string& extra = args.positional[names.size()];
+    throw UsageError(names.empty()
+                         ? command + " takes only options, not '" + extra + "'"
+                         : command + " takes one " + names.back() + ", not also '" + extra + "'");
+  }
+}
+
+std::string required(const Args& args, const std::string& command, const std::string& option,
+                     const std::string& shown) {
+  const std::optional<std::string> value = args.get(option);
+  if (!value) throw UsageError(command + " needs " + option + " " + shown);
+  return *value;
 }
 
 int64_t parseInteger(const std::string& text, const std::string& what, int64_t lo, int64_t hi) {
@@ -67,10 +105,10 @@ int64_t parseInteger(const std::string& text, const std::string& what, int64_t l
   long long v = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno == ERANGE ||
       std::isspace(static_cast<unsigned char>(text[0])))
-    throw Failure(what + " must be a whole number, not \"" + text + "\"");
+    throw UsageError(what + " must be a whole number, not \"" + text + "\"");
   if (v < lo || v > hi)
-    throw Failure(what + " must lie in " + std::to_string(lo) + " to " + std::to_string(hi) +
-                  ", not " + text);
+    throw UsageError(what + " must lie in " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     ", not " + text);
   return v;
 }
 
@@ -78,8 +116,12 @@ float parseReal(const std::string& text, const std::string& what) {
   char* end = nullptr;
   float v = std::strtof(text.c_str(), &end);
   if (text.empty() || *end != '\0' || std::isspace(static_cast<unsigned char>(text[0])))
-    throw Failure(what + " must be a number, not \"" + text + "\"");
+    throw UsageError(what + " must be a number, not \"" + text + "\"");
   return v;
+}
+
+int16_t parseQuality(const std::string& text, const std::string& what) {
+  return static_cast<int16_t>(parseInteger(text, what, 1, 3) - 1);
 }
 
 View parseView(const std::string& text) {
@@ -91,7 +133,7 @@ View parseView(const std::string& text) {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (parts.size() != 4) throw Failure("a view is X,Y,ANGLE,SECTOR, not \"" + text + "\"");
+  if (parts.size() != 4) throw UsageError("a view is X,Y,ANGLE,SECTOR, not \"" + text + "\"");
   View view;
   view.x = parseReal(parts[0], "view X");
   view.y = parseReal(parts[1], "view Y");
@@ -100,30 +142,83 @@ View parseView(const std::string& text) {
   return view;
 }
 
-std::vector<uint8_t> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read " + path + ": " + std::strerror(errno));
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<uint8_t> readInput(const std::string& name, fileio::Limit limit) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!fileio::readWholeFile(name, limit, bytes, error)) throw Failure(error);
+  return bytes;
 }
 
-void pngPalette(const std::optional<std::string>& path, uint8_t out[256][3]) {
+void checkOutput(const std::string& output, const std::vector<std::string>& inputs) {
+  const std::string refusal = fileio::refuseOutput(output, inputs);
+  if (!refusal.empty()) throw Failure(refusal);
+}
+
+OutputFile::OutputFile(const std::string& name) {
+  std::string error;
+  if (!out_.open(name, error)) throw Failure(error);
+}
+
+void OutputFile::write(const void* data, size_t size) {
+  std::string error;
+  if (!out_.write(data, size, error)) throw Failure(error);
+}
+
+void OutputFile::commit() {
+  std::string error;
+  if (!out_.commit(error)) throw Failure(error);
+}
+
+bool isStream(const std::string& output) {
+  if (output == "-") return true;
+  struct stat info {};
+  return ::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+std::FILE* reportStream(const std::string& output) {
+  return output == "-" ? stderr : stdout;
+}
+
+std::string shownInput(const std::string& name) {
+  return name == "-" ? "standard input" : name;
+}
+
+std::string shownOutput(const std::string& name) {
+  return name == "-" ? "standard output" : name;
+}
+
+std::string pngPalette(const std::optional<std::string>& path, uint8_t out[256][3],
+                       std::FILE* warnings) {
+  constexpr size_t kPaletteBytes = 768;
   std::vector<uint8_t> bytes;
-  bool have = false;
+  std::string used;
+  struct stat info {};
   if (path) {
-    bytes = readWholeFile(*path);
-    have = true;
-  } else if (std::FILE* f = std::fopen("grad.pal", "rb")) {
-    std::fclose(f);
-    bytes = readWholeFile("grad.pal");
-    have = true;
+    used = *path;
+  } else if (::stat("grad.pal", &info) == 0 || errno != ENOENT) {
+    used = "grad.pal";  // there, though perhaps not readable: the reason is given
+  }
+  if (!used.empty()) {
+    bytes = readInput(used, fileio::kAnyPalette);
+    if (warnings != nullptr && bytes.size() != kPaletteBytes)
+      std::fprintf(warnings, "rvx: warning: %s is %zu bytes, not the %zu of a palette; %s\n",
+                   fileio::quotedInput(used).c_str(), bytes.size(), kPaletteBytes,
+                   bytes.size() < kPaletteBytes ? "the colours it lacks are black"
+                                                : "the bytes after the first 768 are ignored");
+  } else if (warnings != nullptr) {
+    std::fprintf(warnings,
+                 "rvx: no --palette and no grad.pal in the current folder: drawing in a grey "
+                 "ramp\n");
   }
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) {
       size_t at = static_cast<size_t>(i) * 3 + static_cast<size_t>(c);
-      uint8_t v = have ? (at < bytes.size() ? bytes[at] : 0) : static_cast<uint8_t>(i >> 2);
+      uint8_t v =
+          !used.empty() ? (at < bytes.size() ? bytes[at] : 0) : static_cast<uint8_t>(i >> 2);
       out[i][c] = expandComponent(v);
     }
   }
+  return used;
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -131,22 +226,17 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-void saveScreen(const Pc& pc, const std::string& out, const uint8_t palette[256][3], bool append) {
+void writeScreen(const Pc& pc, ScreenFormat format, const uint8_t palette[256][3],
+                 OutputFile& out) {
   std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
   copyScreenRows(pc, pixels.data());
-  if (endsWith(out, ".raw")) {
-    std::FILE* f = std::fopen(out.c_str(), append ? "ab" : "wb");
-    if (!f) throw Failure("cannot write " + out + ": " + std::strerror(errno));
-    size_t written = std::fwrite(pixels.data(), 1, pixels.size(), f);
-    if (std::fclose(f) != 0 || written != pixels.size())
-      throw Failure("cannot write " + out + ": " + std::strerror(errno));
-  } else if (endsWith(out, ".png")) {
-    std::string error;
-    if (!writeIndexedPng(out, pixels.data(), kScreenWidth, kScreenHeight, palette, &error))
-      throw Failure(error);
-  } else {
-    throw Failure("output " + out + " must end in .raw or .png");
+  if (format == ScreenFormat::Raw) {
+    out.write(pixels.data(), pixels.size());
+    return;
   }
+  std::string error;
+  if (!writeIndexedPng(out.output(), pixels.data(), kScreenWidth, kScreenHeight, palette, &error))
+    throw Failure(error);
 }
 
 }  // namespace torvel::cli

@@ -1,4 +1,4 @@
-// rvx check: lints a world file. Every problem is one line that starts with
+// rvx check WORLD: lints a world file. Every problem is one line that starts with
 // where it is ("sector 3 wall 2: ..."), in file order.
 //
 // Corner gaps. Each wall is the part of its line y = m x + b between two whole
@@ -400,17 +400,19 @@ namespace torvel::rvx {
 
 int cmdCheck(int argc, char** argv) {
   const cli::Args args = cli::parseArgs(argc, argv, {});
-  if (args.positional.size() != 1) throw cli::Failure("usage: rvx check WORLD.rvx");
+  cli::expectPositional(args, "check", {"WORLD"});
   const std::string& path = args.positional[0];
   const worldfile::WorldFile world = worldfile::readWorldFile(path);
   const std::vector<std::string> problems = worldfile::findProblems(world);
   for (const std::string& line : problems) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  std::string error;
+  if (!fileio::finishStdout(error)) throw cli::Failure(error);  // the problems were not all shown
+  const std::string shown = fileio::quotedInput(path);
   if (problems.empty()) {
-    std::fprintf(stderr, "rvx check: %s: no problems\n", path.c_str());
+    std::fprintf(stderr, "rvx: %s has no problems\n", shown.c_str());
     return 0;
   }
-  std::fprintf(stderr, "rvx check: %s: %zu problem%s\n", path.c_str(), problems.size(),
+  std::fprintf(stderr, "rvx: %s has %zu problem%s\n", shown.c_str(), problems.size(),
                problems.size() == 1 ? "" : "s");
   return 1;
 }

@@ -1,4 +1,4 @@
-// rvx dump: prints a world file readably, field by field, as the viewer's
+// rvx dump WORLD [--spares]: prints a world file readably, field by field, as the viewer's
 // loader would read it, with what the loader derives and whether it would
 // take the file.
 #include <cstdio>
@@ -39,7 +39,7 @@ void printWall(const worldfile::RawWall& wall, size_t number, bool spares) {
 }
 
 void dump(const std::string& path, const worldfile::WorldFile& world, bool spares) {
-  std::printf("world file: %s (%zu bytes)\n", path.c_str(), world.fileSize);
+  std::printf("world file: %s (%zu bytes)\n", cli::shownInput(path).c_str(), world.fileSize);
   if (world.magicOk) {
     std::printf("magic: %s\n", worldfile::showMagic(world).c_str());
   } else {
@@ -121,7 +121,7 @@ void dump(const std::string& path, const worldfile::WorldFile& world, bool spare
 
 int cmdDump(int argc, char** argv) {
   const cli::Args args = cli::parseArgs(argc, argv, {}, {"--spares"});
-  if (args.positional.size() != 1) throw cli::Failure("usage: rvx dump WORLD.rvx [--spares]");
+  cli::expectPositional(args, "dump", {"WORLD"});
   const std::string& path = args.positional[0];
   const worldfile::WorldFile world = worldfile::readWorldFile(path);
   dump(path, world, args.has("--spares"));

@@ -1,4 +1,4 @@
-// rvx map: the floor plan of a world file as an RGB PNG.
+// rvx map WORLD -o MAP [--view X,Y,ANGLE,SECTOR]: the floor plan of a world file as an RGB PNG.
 //
 // +x runs to the right and +y downward, so the map turns the same way as the
 // view: facing along the arrow, what lies to the right on the map is on the
@@ -134,13 +134,14 @@ struct ViewerMark {
 
 int cmdMap(int argc, char** argv) {
   const cli::Args args = cli::parseArgs(argc, argv, {"-o", "--view"});
-  if (args.positional.size() != 1 || !args.has("-o"))
-    throw cli::Failure("usage: rvx map WORLD.rvx -o MAP.png [--view X,Y,ANGLE,SECTOR]");
-  const std::string out = *args.get("-o");
-  if (!cli::endsWith(out, ".png")) throw cli::Failure("output " + out + " must end in .png");
+  cli::expectPositional(args, "map", {"WORLD"});
+  const std::string out = cli::required(args, "map", "-o", "MAP");
+  if (!cli::isStream(out) && !cli::endsWith(out, ".png"))
+    throw cli::UsageError("the map '" + out + "' must end in .png (or be \"-\")");
   ViewerMark viewer;
   std::optional<cli::View> view;
   if (args.has("--view")) view = cli::parseView(*args.get("--view"));
+  cli::checkOutput(out, {args.positional[0]});
   const worldfile::WorldFile world = worldfile::readWorldFile(args.positional[0]);
 
   // The segments of every sector that can be drawn.
@@ -276,12 +277,16 @@ int cmdMap(int argc, char** argv) {
     }
   }
 
+  cli::OutputFile file(out);
   std::string error;
-  if (!writeRgbPng(out, image.data(), image.width(), image.height(), &error))
+  if (!writeRgbPng(file.output(), image.data(), image.width(), image.height(), &error))
     throw cli::Failure(error);
-  std::printf("%s: %dx%d pixels, %.4g pixels a unit, x %.7g to %.7g right, y %.7g to %.7g down\n",
-              out.c_str(), image.width(), image.height(), scale, minX, maxX, minY, maxY);
-  if (skipped > 0) std::printf("%zu walls could not be drawn\n", skipped);
+  file.commit();
+  std::FILE* report = cli::reportStream(out);
+  std::fprintf(
+      report, "%s: %dx%d pixels, %.4g pixels a unit, x %.7g to %.7g right, y %.7g to %.7g down\n",
+      cli::shownOutput(out).c_str(), image.width(), image.height(), scale, minX, maxX, minY, maxY);
+  if (skipped > 0) std::fprintf(report, "%zu walls could not be drawn\n", skipped);
   return 0;
 }
 

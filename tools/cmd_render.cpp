@@ -1,8 +1,6 @@
 // rvx render: frames of a world drawn by the column caster into .raw or .png
 // files, from a fresh machine.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,23 +18,35 @@
 #include "world/world_model.h"
 
 namespace torvel::rvx {
+namespace {
+
+// The format of OUT: --format, else OUT's ending; PNG for standard output
+// and other streams.
+cli::ScreenFormat outputFormat(const cli::Args& args, const std::string& out) {
+  if (const auto format = args.get("--format")) {
+    if (*format == "raw") return cli::ScreenFormat::Raw;
+    if (*format == "png") return cli::ScreenFormat::Png;
+    throw cli::UsageError("--format is raw or png, not \"" + *format + "\"");
+  }
+  if (cli::endsWith(out, ".raw")) return cli::ScreenFormat::Raw;
+  if (cli::endsWith(out, ".png") || cli::isStream(out)) return cli::ScreenFormat::Png;
+  throw cli::UsageError("the output '" + out + "' must end in .raw or .png (or give --format)");
+}
+
+}  // namespace
 
 int cmdRender(int argc, char** argv) {
   const cli::Args args =
-      cli::parseArgs(argc, argv, {"--view", "--quality", "--palette", "--steps", "-o"});
-  if (args.positional.size() != 1)
-    throw cli::Failure("render takes one WORLD file, then options (see rvx --help)");
+      cli::parseArgs(argc, argv, {"--view", "--quality", "--palette", "--steps", "--format", "-o"});
+  cli::expectPositional(args, "render", {"WORLD"});
   const std::string worldPath = args.positional[0];
-  const std::optional<std::string> out = args.get("-o");
-  if (!out) throw cli::Failure("render needs -o OUT");
-  const bool png = cli::endsWith(*out, ".png");
-  if (!png && !cli::endsWith(*out, ".raw"))
-    throw cli::Failure("output " + *out + " must end in .raw or .png");
-  const cli::FrameNames names = cli::parseFrameNames(*out);
+  const std::string out = cli::required(args, "render", "-o", "OUT");
+  const cli::ScreenFormat format = outputFormat(args, out);
+  const bool png = format == cli::ScreenFormat::Png;
+  const cli::FrameNames names = cli::parseFrameNames(out);
 
   int16_t quality = 0;
-  if (const auto q = args.get("--quality"))
-    quality = static_cast<int16_t>(cli::parseInteger(*q, "quality", 0, 2));
+  if (const auto q = args.get("--quality")) quality = cli::parseQuality(*q, "--quality");
   std::optional<cli::View> view;
   if (const auto v = args.get("--view")) view = cli::parseView(*v);
 
@@ -46,11 +56,17 @@ int cmdRender(int argc, char** argv) {
   int frames = 0;
   for (const cli::Step& step : steps) frames += step.kind == cli::Step::Kind::Frame;
   if (png && !names.numbered && frames > 1)
-    throw cli::Failure("output " + *out + " needs a %d for the frame number: the steps draw " +
-                       std::to_string(frames) + " frames");
+    throw cli::UsageError("the output '" + out + "' takes one PNG, and the steps draw " +
+                          std::to_string(frames) +
+                          " frames: give an OUT with %d for the frame number, or --format raw");
 
   uint8_t palette[256][3] = {};
-  if (png) cli::pngPalette(args.get("--palette"), palette);
+  std::vector<std::string> inputs = {worldPath};
+  if (png) {
+    const std::string used = cli::pngPalette(args.get("--palette"), palette, stderr);
+    if (!used.empty()) inputs.push_back(used);
+  }
+  if (!names.numbered) cli::checkOutput(out, inputs);
 
   VirtualClock clock;
   NullBackend backend;
@@ -62,13 +78,11 @@ int cmdRender(int argc, char** argv) {
   cli::loadWorldFile(*pc, *world, worldPath);
   if (view) cli::applyView(*world, *view);
 
-  // Frames of one .raw file follow each other; the file starts empty.
-  const bool appendRaw = !png && !names.numbered;
-  if (appendRaw) {
-    std::FILE* f = std::fopen(out->c_str(), "wb");
-    if (f == nullptr || std::fclose(f) != 0)
-      throw cli::Failure("cannot write " + *out + ": " + std::strerror(errno));
-  }
+  // The frames of one output follow each other in it; it replaces the old
+  // file only when every frame is written. A raw file is started afresh even
+  // for a list without frames; a PNG is written only for a frame.
+  std::unique_ptr<cli::OutputFile> single;
+  if (!names.numbered && (!png || frames > 0)) single = std::make_unique<cli::OutputFile>(out);
 
   setDisplayMode(*pc, DisplayMode::Graphics320x200);
   int frame = 0;
@@ -86,10 +100,19 @@ int cmdRender(int argc, char** argv) {
       case cli::Step::Kind::Frame:
         renderFrameWide(*pc, *world, *tables, *caster, quality);
         ++frame;
-        cli::saveScreen(*pc, names.name(frame), palette, appendRaw);
+        if (!names.numbered) {
+          cli::writeScreen(*pc, format, palette, *single);
+        } else {
+          const std::string name = names.name(frame);
+          cli::checkOutput(name, inputs);
+          cli::OutputFile file(name);
+          cli::writeScreen(*pc, format, palette, file);
+          file.commit();
+        }
         break;
     }
   }
+  if (single) single->commit();
   return 0;
 }
 

@@ -20,14 +20,10 @@ namespace torvel::rvx {
 
 int cmdWalk(int argc, char** argv) {
   const cli::Args args = cli::parseArgs(argc, argv, {"--view", "--steps"});
-  if (args.positional.size() != 1)
-    throw cli::Failure("walk takes one WORLD file, then options (see rvx --help)");
-  const std::optional<std::string> viewText = args.get("--view");
-  if (!viewText) throw cli::Failure("walk needs --view X,Y,ANGLE,SECTOR");
-  const std::optional<std::string> list = args.get("--steps");
-  if (!list) throw cli::Failure("walk needs --steps LIST");
-  const cli::View view = cli::parseView(*viewText);
-  const std::vector<cli::Step> steps = cli::parseSteps(*list, false);
+  cli::expectPositional(args, "walk", {"WORLD"});
+  const cli::View view = cli::parseView(cli::required(args, "walk", "--view", "X,Y,ANGLE,SECTOR"));
+  const std::vector<cli::Step> steps =
+      cli::parseSteps(cli::required(args, "walk", "--steps", "LIST"), false);
 
   VirtualClock clock;
   NullBackend backend;
@@ -45,7 +41,7 @@ int cmdWalk(int argc, char** argv) {
   const Viewer& v = world->viewer;
   std::printf("%.9g %.9g %d %d\n", static_cast<double>(v.x), static_cast<double>(v.y), v.angle,
               v.sector);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace torvel::rvx

@@ -1,10 +1,13 @@
 #include "tools/render_steps.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "world/loader.h"
 
@@ -31,11 +34,11 @@ std::vector<Step> parseSteps(const std::string& list, bool withFrames) {
       step.value = static_cast<int16_t>(parseInteger(value, "move", INT16_MIN, INT16_MAX));
     } else if (word == "quality" && colon != std::string::npos && withFrames) {
       step.kind = Step::Kind::Quality;
-      step.value = static_cast<int16_t>(parseInteger(value, "quality", 0, 2));
+      step.value = parseQuality(value, "quality");
     } else {
-      throw Failure("unknown step \"" + item + "\" (steps are " +
-                    (withFrames ? "turn:D, move:D, quality:Q and frame" : "turn:D and move:D") +
-                    ")");
+      throw UsageError("unknown step \"" + item + "\" (steps are " +
+                       (withFrames ? "turn:D, move:D, quality:Q and frame" : "turn:D and move:D") +
+                       ")");
     }
     steps.push_back(step);
     if (comma == std::string::npos) break;
@@ -50,7 +53,8 @@ FrameNames parseFrameNames(const std::string& out) {
   const size_t percent = out.find('%');
   if (percent == std::string::npos) return names;
   if (out.compare(percent, 2, "%d") != 0 || out.find('%', percent + 1) != std::string::npos)
-    throw Failure("output " + out + " may hold one %d for the frame number and no other %");
+    throw UsageError("the output '" + out +
+                     "' may hold one %d for the frame number and no other %");
   names.numbered = true;
   return names;
 }
@@ -61,22 +65,62 @@ std::string FrameNames::name(int frame) const {
   return pattern.substr(0, percent) + std::to_string(frame) + pattern.substr(percent + 2);
 }
 
-void loadWorldFile(Pc& pc, WorldModel& world, const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) throw Failure("cannot read " + path + ": no such file");
-  if (!std::filesystem::is_regular_file(status)) throw Failure(path + " is not a file");
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    throw Failure("cannot read " + path + ": " + std::strerror(errno));
+namespace {
+
+// The loader reads files by name; bytes already read (standard input among
+// them) are handed to it as a file in memory, or else as a temporary file.
+WorldLoadVerdict loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uint8_t>& bytes,
+                                std::string& reason) {
+  std::string name;
+  std::string temporary;
+  int fd = ::memfd_create("rvx-world", MFD_CLOEXEC);
+  if (fd >= 0) {
+    name = "/proc/self/fd/" + std::to_string(fd);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {  // no /proc to reach it by
+      ::close(fd);
+      fd = -1;
+    }
   }
-  // The loader takes the name "NULL" as no file at all; a path to a file of
-  // that name is still that file.
-  const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
+  if (fd < 0) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(folder != nullptr && *folder ? folder : "/tmp") + "/rvx-world-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd = ::mkstemp(buffer.data());
+    if (fd < 0)
+      throw Failure(std::string("cannot make a temporary file for the world: ") +
+                    std::strerror(errno));
+    name = temporary = buffer.data();
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int why = errno;
+      ::close(fd);
+      if (!temporary.empty()) ::unlink(temporary.c_str());
+      throw Failure(std::string("cannot make a temporary file for the world: ") +
+                    std::strerror(why));
+    }
+    done += static_cast<size_t>(put);
+  }
+  const WorldLoadVerdict verdict = readWorldFile(pc, world, name.c_str(), &reason);
+  ::close(fd);
+  if (!temporary.empty()) ::unlink(temporary.c_str());
+  return verdict;
+}
+
+}  // namespace
+
+void loadWorldFile(Pc& pc, WorldModel& world, const std::string& path) {
+  const std::vector<uint8_t> bytes = readInput(path, fileio::kAnyWorldFile);
   std::string reason;
-  if (readWorldFile(pc, world, name.c_str(), &reason) != WorldLoadVerdict::Loaded)
-    throw Failure(path + " refused: " + (reason.empty() ? "not a world file" : reason));
+  if (loadWorldBytes(pc, world, bytes, reason) != WorldLoadVerdict::Loaded)
+    throw Failure(fileio::quotedInput(path) + " is refused by the viewer's loader: " +
+                  (reason.empty() ? "not a world file" : reason));
 }
 
 void applyView(WorldModel& world, const View& view) {

@@ -15,11 +15,12 @@ namespace torvel::cli {
 struct Step {
   enum class Kind : uint8_t { Turn, Move, Quality, Frame };
   Kind kind = Kind::Frame;
-  int16_t value = 0;  // steps to turn, distance to move, or the quality
+  int16_t value = 0;  // steps to turn, distance to move, or the quality (0 to 2)
 };
 
 // LIST is comma-separated turn:D, move:D (D a 16-bit integer) and, when
-// `withFrames`, quality:Q (0 to 2) and frame. An empty LIST has no steps.
+// `withFrames`, quality:Q (Q as a person gives it, 1 to 3; kept as 0 to 2)
+// and frame. An empty LIST has no steps. A bad step is a UsageError.
 std::vector<Step> parseSteps(const std::string& list, bool withFrames);
 
 // OUT for a sequence of frames: a name holding one %d (and no other %) names
@@ -31,10 +32,9 @@ struct FrameNames {
 };
 FrameNames parseFrameNames(const std::string& out);
 
-// Reads the world file at `path` into `world` with the system's loader.
-// Refuses, with the reason, a missing file and a file the loader refuses;
-// checks first that the file exists, since opening a missing file would
-// create it.
+// Reads the world file at `path` ("-": standard input) into `world` with the
+// system's loader. Refuses (Failure), with the reason, a file that cannot be
+// read and a file the loader refuses; never creates a missing file.
 void loadWorldFile(Pc& pc, WorldModel& world, const std::string& path);
 
 // Puts the viewer of a --view into the world.

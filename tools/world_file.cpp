@@ -1,11 +1,8 @@
 #include "tools/world_file.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "tools/cli.h"
 #include "world/world_model.h"
@@ -13,8 +10,16 @@
 namespace torvel::worldfile {
 namespace {
 
-// Reads little-endian fields front to back; past the end every byte is zero.
-// The first read that comes up short records where the file ended.
+// "wall 3 of sector 2 (bytes 191 to 250)": a record and where it lies.
+std::string describeRecord(const std::string& what, size_t start, size_t size) {
+  return what + " (bytes " + std::to_string(start) + " to " + std::to_string(start + size - 1) +
+         ")";
+}
+
+// Reads little-endian fields front to back, record by record; past the end
+// every byte is zero. The first read that comes up short records where the
+// file ended: inside the record being read, or before it when the file ends
+// at or before its first byte.
 class Cursor {
  public:
   Cursor(const std::vector<uint8_t>& bytes, WorldFile& world) : bytes_(bytes), world_(world) {}
@@ -23,10 +28,18 @@ class Cursor {
   bool atEnd() const { return pos_ >= bytes_.size(); }
   void skipVirtually(size_t count) { pos_ += count; }
 
-  void read(uint8_t* out, size_t count, const std::string& what) {
+  // The fields read next make up the record `what` of `size` bytes.
+  void beginRecord(const std::string& what, size_t size) {
+    recordName_ = what;
+    recordStart_ = pos_;
+    recordSize_ = size;
+  }
+
+  void read(uint8_t* out, size_t count) {
     if (pos_ + count > bytes_.size() && !world_.truncated) {
       world_.truncated = true;
-      world_.endedIn = (pos_ < bytes_.size() ? "inside " : "before ") + what;
+      world_.endedIn = (bytes_.size() > recordStart_ ? "inside " : "before ") +
+                       describeRecord(recordName_, recordStart_, recordSize_);
     }
     for (size_t i = 0; i < count; ++i) {
       size_t at = pos_ + i;
@@ -34,19 +47,17 @@ class Cursor {
     }
     pos_ += count;
   }
-  uint32_t little(size_t count, const std::string& what) {
+  uint32_t little(size_t count) {
     uint8_t b[4] = {};
-    read(b, count, what);
+    read(b, count);
     uint32_t v = 0;
     for (size_t i = 0; i < count; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
     return v;
   }
-  int16_t i16(const std::string& what) {
-    return static_cast<int16_t>(static_cast<uint16_t>(little(2, what)));
-  }
-  int32_t i32(const std::string& what) { return static_cast<int32_t>(little(4, what)); }
-  float f32(const std::string& what) {
-    uint32_t bits = little(4, what);
+  int16_t i16() { return static_cast<int16_t>(static_cast<uint16_t>(little(2))); }
+  int32_t i32() { return static_cast<int32_t>(little(4)); }
+  float f32() {
+    uint32_t bits = little(4);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -56,6 +67,9 @@ class Cursor {
   const std::vector<uint8_t>& bytes_;
   WorldFile& world_;
   size_t pos_ = 0;
+  std::string recordName_;
+  size_t recordStart_ = 0;
+  size_t recordSize_ = 0;
 };
 
 int16_t wrappingProduct(int16_t value, uint16_t factor) {
@@ -74,78 +88,82 @@ WorldFile parseWorldBytes(const std::vector<uint8_t>& bytes) {
   world.fileSize = bytes.size();
   Cursor in(bytes, world);
 
-  in.read(world.magic, kMagicBytes, "the magic");
+  in.beginRecord("the magic", kMagicBytes);
+  in.read(world.magic, kMagicBytes);
   world.magicBytesRead = bytes.size() < kMagicBytes ? bytes.size() : kMagicBytes;
   world.magicOk = std::memcmp(world.magic, kMagic, kMagicBytes) == 0 && !world.truncated;
 
-  world.sectorCount = in.i16("the sector count");
+  in.beginRecord("the sector count", 2);
+  world.sectorCount = in.i16();
   if (world.sectorCount > 0) world.sectors.resize(static_cast<size_t>(world.sectorCount));
   for (size_t s = 0; s < world.sectors.size(); ++s) {
     RawSector& sector = world.sectors[s];
     const std::string name = "sector " + n(static_cast<long long>(s) + 1);
     sector.offset = in.position();
-    sector.storedFloor = in.i16("the block of " + name);
-    sector.wallCount = in.i16("the block of " + name);
+    in.beginRecord("the floor and wall count of " + name, 4);
+    sector.storedFloor = in.i16();
+    sector.wallCount = in.i16();
     for (int w = 1; w <= sector.wallCount; ++w) {
+      const std::string what = "wall " + n(w) + " of " + name;
       if (in.atEnd()) {
         // The rest of this sector's walls read as zeros; they are not kept.
-        in.skipVirtually(static_cast<size_t>(sector.wallCount - w + 1) * kWallRecordBytes);
         if (!world.truncated) {
           world.truncated = true;
-          world.endedIn = "before wall " + n(w) + " of " + name;
+          world.endedIn = "before " + describeRecord(what, in.position(), kWallRecordBytes);
         }
+        in.skipVirtually(static_cast<size_t>(sector.wallCount - w + 1) * kWallRecordBytes);
         break;
       }
       RawWall wall;
-      const std::string what = "wall " + n(w) + " of " + name;
       wall.offset = in.position();
-      wall.xMin = in.i32(what);
-      wall.xMax = in.i32(what);
-      in.read(wall.spareBounds, sizeof wall.spareBounds, what);
-      wall.slope = in.f32(what);
-      wall.intercept = in.f32(what);
-      in.read(wall.spareLine, sizeof wall.spareLine, what);
-      wall.neighbour = in.i16(what);
+      in.beginRecord(what, kWallRecordBytes);
+      wall.xMin = in.i32();
+      wall.xMax = in.i32();
+      in.read(wall.spareBounds, sizeof wall.spareBounds);
+      wall.slope = in.f32();
+      wall.intercept = in.f32();
+      in.read(wall.spareLine, sizeof wall.spareLine);
+      wall.neighbour = in.i16();
       sector.walls.push_back(wall);
     }
   }
 
-  world.itemCount = in.i16("the item count");
+  in.beginRecord("the item count", 2);
+  world.itemCount = in.i16();
   for (int i = 1; i <= world.itemCount; ++i) {
+    const std::string what = "item " + n(i);
     if (in.atEnd()) {
-      in.skipVirtually(static_cast<size_t>(world.itemCount - i + 1) * kItemRecordBytes);
       if (!world.truncated) {
         world.truncated = true;
-        world.endedIn = "before item " + n(i);
+        world.endedIn = "before " + describeRecord(what, in.position(), kItemRecordBytes);
       }
+      in.skipVirtually(static_cast<size_t>(world.itemCount - i + 1) * kItemRecordBytes);
       break;
     }
     RawItem item;
-    const std::string what = "item " + n(i);
     item.offset = in.position();
-    for (int16_t& v : item.values) v = in.i16(what);
-    item.last = in.little(4, what);
+    in.beginRecord(what, kItemRecordBytes);
+    for (int16_t& v : item.values) v = in.i16();
+    item.last = in.little(4);
     world.items.push_back(item);
   }
 
   RawViewer& viewer = world.viewer;
   viewer.offset = in.position();
-  viewer.angle = in.i16("the viewer block");
-  viewer.x = in.f32("the viewer block");
-  viewer.previousX = in.f32("the viewer block");
-  viewer.y = in.f32("the viewer block");
-  viewer.previousY = in.f32("the viewer block");
-  viewer.sector = in.i16("the viewer block");
+  in.beginRecord("the viewer block", kViewerBytes);
+  viewer.angle = in.i16();
+  viewer.x = in.f32();
+  viewer.previousX = in.f32();
+  viewer.y = in.f32();
+  viewer.previousY = in.f32();
+  viewer.sector = in.i16();
   world.endOffset = in.position();
   world.trailingBytes = bytes.size() > world.endOffset ? bytes.size() - world.endOffset : 0;
   return world;
 }
 
 WorldFile readWorldFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw cli::Failure("no world file " + path);
-  if (std::filesystem::is_directory(path, error)) throw cli::Failure(path + " is a folder");
-  return parseWorldBytes(cli::readWholeFile(path));
+  return parseWorldBytes(cli::readInput(path, fileio::kAnyWorldFile));
 }
 
 int16_t scaledFloor(int16_t stored) {

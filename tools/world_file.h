@@ -73,8 +73,10 @@ struct WorldFile {
   std::vector<RawItem> items;  // those the file holds at least a byte of
   RawViewer viewer;
   bool truncated = false;
-  size_t endOffset = 0;      // bytes the layout needs, up to the end of the viewer block
-  std::string endedIn;       // where the file ended, e.g. "wall 3 of sector 2"; empty if whole
+  size_t endOffset = 0;  // bytes the layout needs, up to the end of the viewer block
+  // Where the file ended, empty if whole: "inside wall 3 of sector 2 (bytes
+  // 311 to 370)", "before the viewer block (bytes 9225 to 9244)".
+  std::string endedIn;
   size_t trailingBytes = 0;  // after the viewer block, ignored by the loader
 };
 
@@ -82,8 +84,9 @@ struct WorldFile {
 // follows, so that it can be shown.
 WorldFile parseWorldBytes(const std::vector<uint8_t>& bytes);
 
-// Reads the world file at `path`; throws cli::Failure if it does not exist or
-// cannot be read (it never creates the file).
+// Reads the world file at `path` ("-": standard input); throws cli::Failure
+// if it cannot be read, is not a file or is larger than any world file can be
+// (it never creates the file).
 WorldFile readWorldFile(const std::string& path);
 
 // The loader's arithmetic on stored heights: the low 16 bits of h * 200.

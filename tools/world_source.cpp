@@ -555,6 +555,8 @@ int16_t scaleWrapped(int16_t h, int factor) {
 }  // namespace
 
 CompiledWorld compileWorldSource(std::string_view text) {
+  // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Source source = parseSource(text);
   if (source.sectors.empty()) throw SourceError(source.lastLine, "the world has no sector");
   for (const Sector& s : source.sectors) checkPolygon(s);
@@ -620,7 +622,8 @@ CompiledWorld compileWorldSource(std::string_view text) {
 }
 
 std::string describeError(const std::string& sourceName, const SourceError& error) {
-  return sourceName + ":" + std::to_string(error.line) + ": " + error.reason;
+  return (sourceName == "-" ? std::string("standard input") : sourceName) + ":" +
+         std::to_string(error.line) + ": " + error.reason;
 }
 
 }  // namespace torvel::worldsource

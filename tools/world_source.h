@@ -2,6 +2,7 @@
 // compiler into the binary world file that the viewer loads.
 //
 // One record per line; '#' starts a comment that runs to the end of the line.
+// A UTF-8 byte-order mark at the very start is skipped.
 //
 //   sector NAME HEIGHT     starts a sector: its stored floor height (-163 to 163)
 //   X Y                    a vertex of the sector begun last (X whole, Y real)
@@ -51,7 +52,8 @@ struct CompiledWorld {
 // cannot hold or the viewer cannot use.
 CompiledWorld compileWorldSource(std::string_view text);
 
-// "NAME:LINE: reason", the form in which rvx build reports a refusal.
+// "NAME:LINE: reason" ("standard input" for the NAME "-"), the form in which
+// rvx build reports a refusal after its "rvx: ".
 std::string describeError(const std::string& sourceName, const SourceError& error);
 
 }  // namespace torvel::worldsource

@@ -84,7 +84,7 @@ TEST_F(RvxTest, RenderWritesTheFrameRowByRow) {
   ASSERT_EQ(run(rvx::cmdRender, {"step.rvx", "--view", "0,0,0,1", "-o", "b.raw"}), 0);
   EXPECT_EQ(fileBytes("b.raw"), raw);
   ASSERT_EQ(
-      run(rvx::cmdRender, {"step.rvx", "--view=-20.5,3,1270,1", "--quality", "1", "-o", "c.raw"}),
+      run(rvx::cmdRender, {"step.rvx", "--view=-20.5,3,1270,1", "--quality", "2", "-o", "c.raw"}),
       0);
   Direct moved;
   moved.world->viewer = Viewer{1270, -20.5f, 0.0f, 3.0f, 0.0f, 1, 0};
@@ -94,7 +94,7 @@ TEST_F(RvxTest, RenderWritesTheFrameRowByRow) {
 TEST_F(RvxTest, StepsKeepOneStateAcrossFrames) {
   ASSERT_EQ(
       run(rvx::cmdRender, {"step.rvx", "--steps",
-                           "frame,turn:640,quality:2,frame,move:3,turn:-600,frame", "-o", "s.raw"}),
+                           "frame,turn:640,quality:3,frame,move:3,turn:-600,frame", "-o", "s.raw"}),
       0);
   const std::vector<uint8_t> raw = fileBytes("s.raw");
   ASSERT_EQ(raw.size(), 3 * 64000u);
@@ -136,7 +136,9 @@ TEST_F(RvxTest, BadArgumentsAndFilesFail) {
       {".", "-o", "a.raw"},
       {"step.rvx"},
       {"step.rvx", "-o", "a.bmp"},
-      {"step.rvx", "--quality", "3", "-o", "a.raw"},
+      {"step.rvx", "--quality", "4", "-o", "a.raw"},
+      {"step.rvx", "--quality", "0", "-o", "a.raw"},
+      {"step.rvx", "--steps", "quality:0,frame", "-o", "a.raw"},
       {"step.rvx", "--view", "0,0,1281,1", "-o", "a.raw"},
       {"step.rvx", "--view", "0,0,0", "-o", "a.raw"},
       {"step.rvx", "--steps", "frame,jump:3", "-o", "a.raw"},

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// The command prints "SOURCE:LINE: reason" on one line and writes nothing.
+// The command prints "rvx: SOURCE:LINE: reason" on one line and writes nothing.
 TEST(BuildCommand, ReportsARefusalAsSourceLineReason) {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("rvx_build_refusal_" + std::to_string(::getpid()));
@@ -144,10 +144,10 @@ TEST(BuildCommand, ReportsARefusalAsSourceLineReason) {
   std::string o = "-o";
   char* argv[] = {source.data(), o.data(), out.data()};
   ::testing::internal::CaptureStderr();
-  int status = rvx::cmdBuild(3, argv);
+  int status = rvx::runCommand(*rvx::findCommand("build"), 3, argv);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.rfind(source + ":6: ", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("rvx: " + source + ":6: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(std::filesystem::exists(out));
   std::filesystem::remove_all(dir);

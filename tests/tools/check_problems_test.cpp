@@ -115,7 +115,7 @@ TEST(CheckProblems, EachProblemIsReportedOnItsOwnLine) {
       {"ceiling that wraps", [](WorldSpec& w) { w.sectors[1].floor = 41; }, whole,
        "sector 2: stored floor 41 sets ceilingHeight to -32736"},
       {"cut off", [](WorldSpec&) {}, cutInSector2,
-       "file: ends inside wall 1 of sector 2, at byte 200 of the 397"},
+       "file: ends inside wall 1 of sector 2 (bytes 195 to 254), at byte 200 of the 397"},
   };
   Scratch scratch;
   for (const Case& c : cases) {

@@ -69,8 +69,8 @@ TEST(DumpOutput, CutOffFileShowsWhereItEnded) {
               {"  wall 1: x 100 to 200, slope 0, intercept 0, solid",
                "  walls 2 to 3: past the end of the file, all zeros",
                "viewer (byte 377): angle 0, x 0, y 0, previousX 0, previousY 0, sector 0",
-               "end: the file ends inside wall 1 of sector 2, at byte 200 of the 397 its counts "
-               "call for; the rest reads as zeros"});
+               "end: the file ends inside wall 1 of sector 2 (bytes 195 to 254), at byte 200 of "
+               "the 397 its counts call for; the rest reads as zeros"});
 }
 
 TEST(DumpOutput, HostileFilesAreStillShown) {
@@ -101,7 +101,7 @@ TEST(DumpOutput, MissingFileFailsWithoutCreatingIt) {
   Scratch scratch;
   const std::string path = scratch.path("absent.rvx");
   const testing::CommandResult r = runCommand(rvx::cmdDump, {path});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.failure.find("absent.rvx"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -87,15 +87,16 @@ TEST(MapPng, AnyFileGivesAPicture) {
 TEST(MapPng, BadArgumentsFail) {
   Scratch scratch;
   const std::string world = scratch.write("w.rvx", testing::worldBytes(twoRooms()));
-  const std::vector<std::vector<std::string>> bad = {
-      {world},
-      {world, "-o", scratch.path("map.gif")},
-      {scratch.path("absent.rvx"), "-o", scratch.path("map.png")},
-      {world, "-o", scratch.path("map.png"), "--view", "1,2,1281,1"},
+  // A command line it cannot take is status 2, a file it cannot read 1.
+  const std::vector<std::pair<std::vector<std::string>, int>> bad = {
+      {{world}, 2},
+      {{world, "-o", scratch.path("map.gif")}, 2},
+      {{scratch.path("absent.rvx"), "-o", scratch.path("map.png")}, 1},
+      {{world, "-o", scratch.path("map.png"), "--view", "1,2,1281,1"}, 2},
   };
-  for (const auto& args : bad) {
+  for (const auto& [args, status] : bad) {
     SCOPED_TRACE(args.size());
-    EXPECT_EQ(runCommand(rvx::cmdMap, args).status, 2);
+    EXPECT_EQ(runCommand(rvx::cmdMap, args).status, status);
   }
   EXPECT_FALSE(std::filesystem::exists(scratch.path("absent.rvx")));
 }

@@ -39,7 +39,7 @@ TEST(Palette, RvxPaletteWrites768BytesOfSixBitComponents) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(rvx::cmdPalette(2, argv), 0);
   ::testing::internal::GetCapturedStdout();
-  std::vector<uint8_t> bytes = cli::readWholeFile(out);
+  std::vector<uint8_t> bytes = cli::readInput(out, fileio::kAnyPalette);
   Palette expected = palette::makeGradientPalette();
   ASSERT_EQ(bytes.size(), 768u);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin()));

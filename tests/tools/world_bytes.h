@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/commands.h"
 
 namespace torvel::testing {
 
@@ -122,8 +123,9 @@ inline WorldSpec twoRooms() {
   return w;
 }
 
-// Runs an rvx command function on `args`, returning its exit status (2 for a
-// failure it throws, as rvx reports it) and what it printed.
+// Runs an rvx command function on `args` as rvx runs it (rvx::runCommand),
+// returning its exit status and what it printed; `failure` is what it said
+// on standard error when it failed.
 struct CommandResult {
   int status = 0;
   std::string out;
@@ -133,17 +135,20 @@ struct CommandResult {
 inline CommandResult runCommand(int (*command)(int, char**), std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
+  const rvx::Command* entry = nullptr;
+  for (const rvx::Command& c : rvx::commands())
+    if (c.run == command) entry = &c;
   CommandResult result;
+  if (entry == nullptr) {
+    ADD_FAILURE() << "not an rvx command";
+    return result;
+  }
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  try {
-    result.status = command(static_cast<int>(argv.size()), argv.data());
-  } catch (const std::exception& e) {
-    result.status = 2;
-    result.failure = e.what();
-  }
+  result.status = rvx::runCommand(*entry, static_cast<int>(argv.size()), argv.data());
   result.out = ::testing::internal::GetCapturedStdout();
   result.err = ::testing::internal::GetCapturedStderr();
+  if (result.status != 0) result.failure = result.err;
   return result;
 }
 
