@@ -77,23 +77,31 @@ int playTimedemo(const std::string& path, const std::vector<uint8_t>& bytes,
   options.warnings = stderr;
   options.realClock = true;
   // Once as it stands, which also warms the machine up; then, when that was
-  // shorter than asked, as many laps of its play as fill the time.
+  // shorter than asked, as many laps of its play as fill the time at the
+  // pace seen, again with more if the machine ran slower than it did.
   PlayResult result = runScript(script, options);
   uint64_t laps = 1;
-  Script lapped;
-  const uint64_t wanted = lapsFor(result, minSeconds, script.events.size());
-  if (result.status == 0 && wanted > 1) {
-    if (lapScript(script, wanted, lapped)) {
-      options.warnings = nullptr;  // said once already, if at all
-      options.lapPasses = result.passes - 1;
-      options.laps = wanted;
-      result = runScript(lapped, options);
-      laps = wanted;
-    } else {
+  const uint64_t lapPasses = result.passes > 0 ? result.passes - 1 : 0;
+  for (int attempt = 0; attempt < 4 && result.status == 0; ++attempt) {
+    if (static_cast<double>(result.playNanoseconds) >= minSeconds * 1e9) break;
+    const double perLap = static_cast<double>(result.playNanoseconds) / static_cast<double>(laps);
+    PlayResult pace = result;
+    pace.playNanoseconds = static_cast<uint64_t>(perLap);
+    pace.passes = lapPasses + 1;
+    const uint64_t wanted = lapsFor(pace, minSeconds, script.events.size());
+    if (wanted <= laps) break;
+    Script lapped;
+    if (!lapScript(script, wanted, lapped)) {
       std::fprintf(stderr,
                    "rvx: %s: no play between an Enter and an Escape to repeat; timed once\n",
                    path.c_str());
+      break;
     }
+    options.warnings = nullptr;  // said once already, if at all
+    options.lapPasses = lapPasses;
+    options.laps = wanted;
+    result = runScript(lapped, options);
+    laps = wanted;
   }
   std::fputs(timedemoLine(result, laps).c_str(), stdout);
   if (args.has("--state")) std::fputs(describeState(result).c_str(), stdout);
