@@ -2,8 +2,10 @@
 #include "app/program.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "controls/main_loop.h"
+#include "platform/file_io.h"
 #include "render/palette.h"
 #include "world/loader.h"
 
@@ -21,8 +23,13 @@ namespace torvel {
 
 namespace {
 
-constexpr const char* kPaletteFile = "grad.pal";
-constexpr const char* kWorldFile = "tsunami.rvx";
+// What the viewer expects of its files, for the notes the data-file layer
+// prints about them (one line each on standard error, once a run).
+constexpr DataFileExpectation kViewerFiles[] = {
+    {kPaletteFile, kPaletteBytes, 0, nullptr, "all colours black", "colours", "are black"},
+    {kWorldFile, 0, fileio::kAnyWorldFile.bytes, fileio::kAnyWorldFile.kind, nullptr, "bytes",
+     "are zeros"},
+};
 
 // Answer 1, 2, 3 give the qualities 0, 1, 2; every other answer gives the
 // middle setting 1, not the nearest bound.
@@ -61,6 +68,7 @@ void printClosingScreen(Pc& pc, FrameRateMeter& meter) {
 
 [[noreturn]] void runFlow(Pc& pc, SystemState& state) {
   buildTables(state.tables);
+  expectDataFiles(pc, kViewerFiles, static_cast<int>(std::size(kViewerFiles)));
 
   setDisplayMode(pc, DisplayMode::Text80x25);
   clearScreen(pc);

@@ -12,6 +12,11 @@
 
 namespace torvel {
 
+// The viewer's two data files, read from the current folder.
+inline constexpr const char kWorldFile[] = "tsunami.rvx";
+inline constexpr const char kPaletteFile[] = "grad.pal";
+inline constexpr uint64_t kPaletteBytes = 768;  // 256 entries of red, green and blue
+
 // All shared state of one run, created once at start-up.
 struct SystemState {
   WorldModel world;

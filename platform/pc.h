@@ -60,6 +60,41 @@ struct DataFile {
   uint64_t position = 0;
 };
 
+// What the program expects of one of its data files. For such a file the
+// data-file layer prints a note on standard error, one line and once a run
+// for each thing it notes, when the file cannot be opened, is a folder, a
+// device or a pipe (it then reads as empty, and is never read from), is
+// empty, has another size than `size`, is larger than `largest`, or ends
+// before the program has read all it asks for (said when it is closed).
+// Every note names the file and the reason; the file reads as it always
+// does, with zeros past its end. A file that was missing is created empty
+// and named, whether it is expected or not.
+struct DataFileExpectation {
+  const char* name = nullptr;           // as the program opens it
+  uint64_t size = 0;                    // the one size it should have; 0 for any
+  uint64_t largest = 0;                 // larger is noted; 0 for no limit
+  const char* largestKind = nullptr;    // "any world file": "... larger than any world file can be"
+  const char* emptyMeans = nullptr;     // what it means to read as empty: "all colours black"
+  const char* contents = "bytes";       // what its bytes hold: "colours"
+  const char* zerosMean = "are zeros";  // what the zeros past its end are: "are black"
+};
+
+// The notes on the data files: what the program expects and what has been
+// said about each expected file so far. Fixed-size, so that reopening a
+// file in play allocates nothing.
+struct DataFileNotes {
+  static constexpr int kMaxFiles = 4;
+  const DataFileExpectation* files[kMaxFiles] = {};
+  int count = 0;
+  uint32_t said[kMaxFiles] = {};  // a bit for each kind of note given
+  // The file open now: its expectation (-1 for none), whether its contents
+  // have been noted at the open, and where a read first ran past its end.
+  int open = -1;
+  bool contentsNoted = false;
+  bool readPastEnd = false;
+  uint64_t endsAt = 0;
+};
+
 // Thrown to end the program: by endProgram (status 0) or by a backend when the
 // user closes the window or a scripted run runs out of input.
 struct ProgramExit {
@@ -170,6 +205,7 @@ class Pc {
   uint32_t fillBoxCalls = 0;
   bool fileOpen = false;
   std::FILE* openFile = nullptr;  // closed by endProgram
+  DataFileNotes fileNotes;
 
   // Screen memory; its layout is private to the core: read it through
   // pixelAt / copyScreenRows.
@@ -215,6 +251,13 @@ void startTimerEvent(Pc& pc, int32_t seconds, TimerHandler handler, void* contex
 uint32_t timerPeriodTicks(int32_t seconds);
 
 // ---- Data files ----
+// The files the program expects, for the notes on them (see
+// DataFileExpectation); replaces any given before. The expectations must
+// outlive the machine's use of them; at most DataFileNotes::kMaxFiles.
+void expectDataFiles(Pc& pc, const DataFileExpectation* files, int count);
+// Opens a file of the current folder for reading. A missing file is created
+// empty; a file that cannot be opened, a folder, a device or a pipe reads
+// as empty. Never waits on a pipe or a device.
 DataFile openDataFile(Pc& pc, const char* name);
 // Fills out[0..count) with the next bytes, zeros past the end of the file.
 void readBytes(Pc& pc, DataFile& file, uint8_t* out, size_t count);

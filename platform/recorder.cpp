@@ -2,6 +2,10 @@
 // an `rvx play` script.
 #include "platform/recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -91,6 +95,8 @@ const char* scriptKeyName(KeyCode code, char (&single)[2]) {
 SessionRecorder::SessionRecorder(RecordingSink& sink) : sink_(&sink) {
   append("%.*s: play it with \"rvx play FILE\" in the folder of the world\n",
          static_cast<int>(kRecordingHeader.size()), kRecordingHeader.data());
+  // At once: the file says what it is from the start.
+  flush();
 }
 
 // ---- Feeds ----
@@ -214,7 +220,11 @@ void SessionRecorder::mouseRead(const Pc&, MouseMotion motion) {
 }
 
 void SessionRecorder::timerDelivered(const Pc& pc, uint64_t expiries) {
-  if (finished_ || ticksOver_) return;
+  if (finished_) return;
+  if (ticksOver_) {
+    flush();
+    return;
+  }
   // Periods merged into this delivery go in as one `ticks` line, which the
   // player delivers as one event too.
   const uint64_t periods = expiries > expiriesWritten_ ? expiries - expiriesWritten_ : 1;
@@ -229,6 +239,10 @@ void SessionRecorder::timerDelivered(const Pc& pc, uint64_t expiries) {
   } else {
     feed.ticks[Feed::kMaxTicks - 1] += static_cast<uint32_t>(std::min<uint64_t>(ticks, 1000000u));
   }
+  // Once a second, what is complete goes to the sink: the feeds closed so
+  // far. The open one is held back (its lines are not all known yet), so
+  // the sink always holds a script that plays up to its last line.
+  flush();
 }
 
 void SessionRecorder::consoleLineBegins(const Pc&) {
@@ -240,15 +254,23 @@ void SessionRecorder::consoleLineBegins(const Pc&) {
 bool fileDigest(const char* name, uint64_t& size, uint32_t& crc) {
   size = 0;
   crc = 0;
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
-  uint8_t chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    crc = crc32(chunk, got, crc);
-    size += got;
+  // Without waiting on a pipe or a device; only a regular file is read.
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
   }
-  std::fclose(file);
+  uint8_t chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    crc = crc32(chunk, static_cast<size_t>(got), crc);
+    size += static_cast<uint64_t>(got);
+  }
+  ::close(fd);
   return true;
 }
 
@@ -333,35 +355,93 @@ void SessionRecorder::flush() {
 
 // ---- Sinks ----
 
-FileRecordingSink::FileRecordingSink(const char* path, const char* program)
+FileRecordingSink::FileRecordingSink(const char* path, const char* program,
+                                     const std::vector<KeptFile>& kept)
     : path_(path != nullptr ? path : ""), program_(program) {
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr) {
-    report(std::strerror(errno));
-    return;
+  const std::string why = open(kept);
+  if (!why.empty()) report(why.c_str());
+}
+
+std::string FileRecordingSink::open(const std::vector<KeptFile>& kept) {
+  if (path_.empty()) return "no file named";
+  // What is there decides how it is opened: nothing but a regular file is
+  // opened at all, and nothing with truncation.
+  struct stat there {};
+  const bool existed = ::stat(path_.c_str(), &there) == 0;
+  if (existed && S_ISDIR(there.st_mode)) return "it is a folder";
+  if (existed && S_ISFIFO(there.st_mode)) return "it is a named pipe, not a file";
+  if (existed && !S_ISREG(there.st_mode)) return "it is a device, not a file";
+  bool created = false;
+  int fd = -1;
+  if (!existed) {
+    fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
   }
-  // The recorder buffers; the stream writes straight through, so that it
-  // allocates nothing while the session runs.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (fd < 0) fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EISDIR ? "it is a folder" : std::strerror(errno);
+
+  std::string refusal;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) refusal = std::strerror(errno);
+  if (refusal.empty() && !S_ISREG(info.st_mode)) refusal = "it is not a regular file";
+  for (const KeptFile& file : kept) {
+    struct stat keptInfo {};
+    if (!refusal.empty() || file.name == nullptr || ::stat(file.name, &keptInfo) != 0) continue;
+    if (keptInfo.st_dev == info.st_dev && keptInfo.st_ino == info.st_ino)
+      refusal = std::string("it is ") + (file.what != nullptr ? file.what : "the file") + " '" +
+                file.name + "'";
+  }
+  if (refusal.empty() && !created) {
+    // Only a recording may be replaced: its first line is the header.
+    char first[kRecordingHeader.size()];
+    size_t got = 0;
+    while (got < sizeof first) {
+      const ssize_t n = ::pread(fd, first + got, sizeof first - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got < sizeof first || std::string_view(first, sizeof first) != kRecordingHeader)
+      refusal = "it exists and is not a recording";
+  }
+  if (refusal.empty() && !created && ::ftruncate(fd, 0) != 0) refusal = std::strerror(errno);
+  if (!refusal.empty()) {
+    ::close(fd);
+    if (created) ::unlink(path_.c_str());  // made here a moment ago, and empty
+    return refusal;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = fd;
+  return {};
 }
 
 FileRecordingSink::~FileRecordingSink() {
-  if (file_ != nullptr && std::fclose(file_) != 0) report(std::strerror(errno));
+  if (fd_ >= 0 && ::close(fd_) != 0) report(std::strerror(errno));
 }
 
 bool FileRecordingSink::write(const char* data, size_t size) {
-  if (file_ == nullptr) return false;
-  if (std::fwrite(data, 1, size, file_) == size) return true;
-  report(std::strerror(errno));
-  std::fclose(file_);
-  file_ = nullptr;
-  return false;
+  if (fd_ < 0) return false;
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      report(std::strerror(n < 0 ? errno : EIO));
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 void FileRecordingSink::report(const char* why) {
   if (reported_) return;
   reported_ = true;
-  std::fprintf(stderr, "%s: cannot record the session to \"%s\": %s; playing on without it\n",
+  std::fprintf(stderr, "%s: cannot record the session to '%s': %s; playing on without it\n",
                program_, path_.c_str(), why);
 }
 

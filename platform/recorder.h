@@ -15,7 +15,12 @@
 // counts are written between them.
 //
 // Nothing is allocated while recording: lines are composed in fixed buffers
-// and handed to the sink when the buffer fills and when the recording ends.
+// and handed to the sink, one write each time, when the recording starts
+// (its header), when the buffer fills, at every delivery of the timer event
+// (the meter's one-second tick, so that a session that is killed loses at
+// most about its last second) and when the recording ends. Each write ends
+// at the end of a line and holds only whole feeds, so a recording cut after
+// any write is a script that plays the session up to there.
 // Comments record the data files the program opened (size and CRC-32) and, at
 // the end, the number of passes, a CRC-32 of the last picture of play and the
 // first rows of the final text screen, so that a player can tell a recording
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -68,7 +74,8 @@ class SessionRecorder {
   void finish(const Pc& pc);
   // Hands the lines composed so far to the sink, e.g. before offering a
   // download in the middle of a session (the newest pass's lines are held
-  // back until the next mouse reading).
+  // back until the next mouse reading). One write, or none when nothing is
+  // waiting.
   void flush();
 
   uint64_t passes() const { return passes_; }
@@ -123,23 +130,39 @@ uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 // Size and CRC-32 of a whole file; false, with both 0, when it cannot be read.
 bool fileDigest(const char* name, uint64_t& size, uint32_t& crc);
 
-// A recording written to a file. The file is opened at once; a file that
-// cannot be opened or written is named once on standard error (with
-// `program` as the prefix) and the session goes on unrecorded.
+// A file that a recording must never be written over, and what it is for
+// the message that refuses it ("the world").
+struct KeptFile {
+  const char* name;
+  const char* what;
+};
+
+// A recording written to a file. The file is looked at before anything is
+// written to it: nothing of the person's is written over. Refused, and left
+// exactly as it was, are a folder, anything but a regular file, a file that
+// is one of `kept` (the same device and inode, so under any name, a hard
+// link too), and a file that exists and is not a recording (its first line
+// is not kRecordingHeader); an existing recording is replaced. A refused
+// file, or one that cannot be made or written, is named once on standard
+// error (with `program` as the prefix) and the session goes on unrecorded.
+// The file is written straight through, so that it allocates nothing while
+// the session runs.
 class FileRecordingSink final : public RecordingSink {
  public:
-  FileRecordingSink(const char* path, const char* program);
+  FileRecordingSink(const char* path, const char* program, const std::vector<KeptFile>& kept = {});
   ~FileRecordingSink() override;
   FileRecordingSink(const FileRecordingSink&) = delete;
   FileRecordingSink& operator=(const FileRecordingSink&) = delete;
   bool write(const char* data, size_t size) override;
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return fd_ >= 0; }
 
  private:
+  // Opens the file once every check has passed; else why not.
+  std::string open(const std::vector<KeptFile>& kept);
   void report(const char* why);
   std::string path_;
   const char* program_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   bool reported_ = false;
 };
 

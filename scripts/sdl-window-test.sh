@@ -260,7 +260,7 @@ grep -Eq "$marker" stdout.txt || fail "not in the expected state; stdout: $(cat 
 wait_end 5
 [[ $status == 0 ]] || fail "exit status $status after closing the window, expected 0"
 if [[ $mode == close:prompt ]]; then
-  [[ $(cat stderr.txt) == 'torvel: cannot record the session to "no-such-folder/session.script": No such file or directory; playing on without it' ]] ||
+  [[ $(cat stderr.txt) == "torvel: cannot record the session to 'no-such-folder/session.script': No such file or directory; playing on without it" ]] ||
     fail "expected one line about the recording on stderr, got: $(cat stderr.txt)"
 fi
 exit 0

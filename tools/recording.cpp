@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/headless/headless.h"
 #include "platform/recorder.h"
 
 namespace torvel {
@@ -65,7 +66,7 @@ std::vector<std::string> checkRecordedFiles(const RecordingNotes& notes,
     uint32_t crc = 0;
     char here[96];
     if (!fileDigest(file.name.c_str(), size, crc))
-      std::snprintf(here, sizeof here, "here it is missing");
+      std::snprintf(here, sizeof here, "here it is missing or cannot be read");
     else if (size != file.size || crc != file.crc)
       std::snprintf(here, sizeof here, "here %" PRIu64 " bytes, crc32 %08x", size, crc);
     else
@@ -116,19 +117,29 @@ ReplayCheck::ReplayCheck(const std::string& scriptName, std::string_view text, s
     : name_(scriptName), messages_(messages), notes_(readRecordingNotes(text)) {
   if (!notes_.isRecording) return;
   for (const std::string& message : checkRecordedFiles(notes_, name_))
-    std::fprintf(messages_, "rvx play: %s\n", message.c_str());
+    std::fprintf(messages_, "rvx: %s\n", message.c_str());
   if (notes_.endLine == 0)
     std::fprintf(messages_,
-                 "rvx play: %s: the recording has no \"# end:\" line: it was cut short\n",
+                 "rvx: %s: the recording was cut short (it has no \"# end:\" line); it plays "
+                 "up to the cut\n",
                  name_.c_str());
   recorder_ = std::make_unique<SessionRecorder>(replay_);
+}
+
+void ReplayCheck::acceptTheCut(int& status, std::string& message, uint64_t passes) {
+  if (!notes_.isRecording || notes_.endLine != 0) return;
+  if (status != kScriptEndedStatus || message != kScriptEndedMessage) return;
+  status = 0;
+  message.clear();
+  std::fprintf(messages_, "rvx: %s: replayed up to the cut, %llu passes of play\n", name_.c_str(),
+               static_cast<unsigned long long>(passes));
 }
 
 int ReplayCheck::finish(int status) {
   if (!recorder_ || notes_.endLine == 0 || status != 0) return status;
   const std::string difference = compareEndings(notes_, readRecordingNotes(replay_.text), name_);
   if (difference.empty()) return status;
-  std::fprintf(messages_, "rvx play: %s\n", difference.c_str());
+  std::fprintf(messages_, "rvx: %s\n", difference.c_str());
   return kReplayDiffersStatus;
 }
 

@@ -56,6 +56,13 @@ class ReplayCheck {
   ReplayCheck(const std::string& scriptName, std::string_view text, std::FILE* messages);
   // To attach to the replay (PlayOptions::recorder); null for a plain script.
   SessionRecorder* recorder() { return recorder_.get(); }
+  // After the run, before its message is shown. A recording that was cut
+  // short (a session that was killed, say) plays all it holds and then runs
+  // out of script where the program asks for more: that is where the
+  // session was cut, and the replay has ended as it should. It then ends
+  // normally (status 0, no message) with a line saying how many passes it
+  // replayed. Any other end is left as it is.
+  void acceptTheCut(int& status, std::string& message, uint64_t passes);
   // After the run: the status to end with, kReplayDiffersStatus (with a
   // message) when the run ended normally but not as the recording did.
   int finish(int status);

@@ -293,7 +293,7 @@ TEST(Recording, AFileThatCannotBeWrittenIsNamedOnce) {
   EXPECT_FALSE(sink.write("x", 1));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
-            "torvel: cannot record the session to \"/nonexistent-folder/session.script\": No such "
+            "torvel: cannot record the session to '/nonexistent-folder/session.script': No such "
             "file or directory; playing on without it\n");
 }
 
@@ -397,7 +397,7 @@ TEST(Recording, BadRecordingsAreRefusedOrPlayedWithAMessage) {
     const char* message;
   } cases[] = {
       {"intact", good, false, 0, ""},
-      {"cut at a line", good.substr(0, half), false, 1, "cut short"},
+      {"cut at a line", good.substr(0, half), false, 0, "cut short"},
       {"cut in a line", good.substr(0, escape + 6), false, 2, "unknown key \"Es\""},
       {"cut after the last key", good.substr(0, escape + 11), false, 0, "cut short"},
       {"edited", edited, false, kReplayDiffersStatus, "the replay differs from the recording"},
@@ -416,6 +416,8 @@ TEST(Recording, BadRecordingsAreRefusedOrPlayedWithAMessage) {
       EXPECT_EQ(err, "");
     else
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    // A recording that ends where it was cut is not a script that ran out.
+    if (c.status == 0) EXPECT_EQ(err.find(kScriptEndedMessage), std::string::npos) << err;
   }
 }
 
