@@ -137,12 +137,14 @@ bool noteOnOpen(Pc& pc, int expected, const char* name, int fd, const Opened& o)
     return false;
   }
   if (S_ISDIR(info.st_mode)) {
-    note(pc, expected, kFolder, 0, "'%s' is a folder; it reads as empty%s", name, empty.text);
+    if (expected >= 0)
+      note(pc, expected, kFolder, 0, "'%s' is a folder; it reads as empty%s", name, empty.text);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    note(pc, expected, kNotAFile, 0, "'%s' is %s, not a file; it reads as empty%s", name,
-         S_ISFIFO(info.st_mode) ? "a named pipe" : "a device", empty.text);
+    if (expected >= 0)
+      note(pc, expected, kNotAFile, 0, "'%s' is %s, not a file; it reads as empty%s", name,
+           S_ISFIFO(info.st_mode) ? "a named pipe" : "a device", empty.text);
     return false;
   }
   if (expected < 0 || o.created) return true;
@@ -202,8 +204,8 @@ DataFile openDataFile(Pc& pc, const char* name) {
     // empty file, which is the same thing, not to be said again.
     char folder[PATH_MAX];
     if (::getcwd(folder, sizeof folder) == nullptr) std::strcpy(folder, ".");
-    note(pc, expected, kMissing, kEmpty | kWrongSize,
-         "'%s' was missing; created it empty in '%s'%s", name, folder, empty.text);
+    note(pc, expected, kMissing, kEmpty, "'%s' was missing; created it empty in '%s'%s", name,
+         folder, empty.text);
   }
   if (o.fd < 0) {
     if (expected >= 0 && o.creating)
