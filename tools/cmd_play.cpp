@@ -42,7 +42,8 @@ int cmdPlay(int argc, char** argv) {
   PlayResult result = runScript(script, options);
   check.acceptTheCut(result.status, result.message, result.passes);
   if (args.has("--state")) std::fputs(describeState(result).c_str(), stdout);
-  std::fflush(stdout);
+  std::string lost;  // what the console printed did not all reach standard output
+  if (!fileio::finishStdout(lost)) throw cli::Failure(lost);
   if (!result.message.empty()) std::fprintf(stderr, "rvx: %s\n", result.message.c_str());
   if (result.unusedEvents > 0)
     std::fprintf(stderr, "rvx: %s:%d: the program ended before this event (%d unused)\n",

@@ -56,16 +56,12 @@ int cmdRender(int argc, char** argv) {
   int frames = 0;
   for (const cli::Step& step : steps) frames += step.kind == cli::Step::Kind::Frame;
   if (png && !names.numbered && frames > 1)
-    throw cli::UsageError("the output '" + out + "' takes one PNG, and the steps draw " +
+    throw cli::UsageError(fileio::quotedOutput(out) + " takes one PNG, and the steps draw " +
                           std::to_string(frames) +
                           " frames: give an OUT with %d for the frame number, or --format raw");
 
-  uint8_t palette[256][3] = {};
   std::vector<std::string> inputs = {worldPath};
-  if (png) {
-    const std::string used = cli::pngPalette(args.get("--palette"), palette, stderr);
-    if (!used.empty()) inputs.push_back(used);
-  }
+  if (const auto palettePath = args.get("--palette")) inputs.push_back(*palettePath);
   if (!names.numbered) cli::checkOutput(out, inputs);
 
   VirtualClock clock;
@@ -77,6 +73,14 @@ int cmdRender(int argc, char** argv) {
   buildTables(*tables);
   cli::loadWorldFile(*pc, *world, worldPath);
   if (view) cli::applyView(*world, *view);
+  uint8_t palette[256][3] = {};
+  if (png) {
+    const std::string used = cli::pngPalette(args.get("--palette"), palette, stderr);
+    if (!used.empty() && !args.has("--palette")) {  // grad.pal of the folder
+      if (!names.numbered) cli::checkOutput(out, {used});
+      inputs.push_back(used);
+    }
+  }
 
   // The frames of one output follow each other in it; it replaces the old
   // file only when every frame is written. A raw file is started afresh even

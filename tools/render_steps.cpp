@@ -67,8 +67,8 @@ std::string FrameNames::name(int frame) const {
 
 namespace {
 
-// The loader reads files by name; bytes already read (standard input among
-// them) are handed to it as a file in memory, or else as a temporary file.
+// The loader reads files by name; standard input, already read, is handed
+// to it as a file in memory, or else as a temporary file.
 WorldLoadVerdict loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uint8_t>& bytes,
                                 std::string& reason) {
   std::string name;
@@ -116,9 +116,20 @@ WorldLoadVerdict loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uin
 }  // namespace
 
 void loadWorldFile(Pc& pc, WorldModel& world, const std::string& path) {
+  // Read first, so that what cannot be read (a folder, a device, a file too
+  // large, a missing file, which the loader would create) is refused.
   const std::vector<uint8_t> bytes = readInput(path, fileio::kAnyWorldFile);
   std::string reason;
-  if (loadWorldBytes(pc, world, bytes, reason) != WorldLoadVerdict::Loaded)
+  WorldLoadVerdict verdict;
+  if (path == "-") {
+    verdict = loadWorldBytes(pc, world, bytes, reason);
+  } else {
+    // The loader takes the name "NULL" as no file at all; a path to a file of
+    // that name is still that file.
+    const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
+    verdict = readWorldFile(pc, world, name.c_str(), &reason);
+  }
+  if (verdict != WorldLoadVerdict::Loaded)
     throw Failure(fileio::quotedInput(path) + " is refused by the viewer's loader: " +
                   (reason.empty() ? "not a world file" : reason));
 }

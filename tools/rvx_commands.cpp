@@ -14,8 +14,9 @@ namespace torvel::rvx {
 namespace {
 
 const char kRenderHelp[] =
-    "Draw frames of WORLD with the viewer's own caster, from the file's viewer\n"
-    "unless --view, at quality 1 (the finest) unless --quality (3 the coarsest).\n"
+    "Draw frames of WORLD (\"-\": standard input) with the viewer's own caster,\n"
+    "from the file's viewer unless --view, at quality 1 (the finest) unless\n"
+    "--quality (3 the coarsest).\n"
     "  --view X,Y,ANGLE,SECTOR  the viewer: reals X and Y, ANGLE 0 to 1280, SECTOR\n"
     "                           0 to 30 (--view=X,Y,ANGLE,SECTOR when X is negative)\n"
     "  --quality Q              1, 2 or 3: one ray for every column, every second or\n"
@@ -87,7 +88,8 @@ const char kNotes[] =
     "A file name \"-\" is standard input where a file is read and standard output\n"
     "where one is written. An output is written through a temporary file renamed\n"
     "into place, so that a failed write leaves an old file whole, and may not be\n"
-    "one of the command's inputs.\n"
+    "one of the command's inputs. Words after \"--\" are file names, whatever\n"
+    "they start with.\n"
     "\n"
     "Exit status: 0 on success, 1 when the command fails (a file it cannot read,\n"
     "write or take), 2 for a command line it cannot take; check and play have\n"
