@@ -1,6 +1,7 @@
 #include "tools/cli.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -176,7 +177,14 @@ bool isStream(const std::string& output) {
 }
 
 std::FILE* reportStream(const std::string& output) {
-  return output == "-" ? stderr : stdout;
+  if (output == "-") return stderr;
+  // /dev/stdout, or a name of the file standard output goes to.
+  struct stat named {};
+  struct stat standard {};
+  if (::stat(output.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &standard) == 0 &&
+      named.st_dev == standard.st_dev && named.st_ino == standard.st_ino)
+    return stderr;
+  return stdout;
 }
 
 std::string shownInput(const std::string& name) {

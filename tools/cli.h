@@ -102,7 +102,8 @@ class OutputFile {
 bool isStream(const std::string& output);
 
 // Where a command's report about an output goes: standard output, or
-// standard error when the output itself is standard output.
+// standard error when the output itself is standard output ("-",
+// /dev/stdout, or the file standard output is sent to).
 std::FILE* reportStream(const std::string& output);
 
 // A file's name as rvx shows it in a report: as given, "standard input" for

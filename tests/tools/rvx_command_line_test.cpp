@@ -252,6 +252,13 @@ TEST(RvxCommandLine, ReportsOfAnOutputOnStandardOutputGoToStandardError) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.substr(0, 5), "RKv10");
   EXPECT_NE(run.err.find("\nstandard output: 24 sectors, "), std::string::npos) << run.err;
+
+  // Standard output by another name: written in place, the report beside it.
+  ASSERT_EQ(folder.run({"palette", "-o", "p.pal"}).status, 0);
+  const RvxRun named = folder.run({"palette", "-o", "/dev/stdout"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_TRUE(named.out == folder.read("p.pal")) << named.out.size() << " bytes";
+  EXPECT_EQ(named.err, "/dev/stdout: 768 bytes, 256 entries of 6-bit red, green, blue\n");
 }
 
 // ---- Sources ----
