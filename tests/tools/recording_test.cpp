@@ -417,8 +417,99 @@ TEST(Recording, BadRecordingsAreRefusedOrPlayedWithAMessage) {
     else
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
     // A recording that ends where it was cut is not a script that ran out.
-    if (c.status == 0) EXPECT_EQ(err.find(kScriptEndedMessage), std::string::npos) << err;
+    if (c.status == 0) {
+      EXPECT_EQ(err.find(kScriptEndedMessage), std::string::npos) << err;
+    }
   }
+}
+
+// A session killed at any moment leaves what the recorder wrote last: the
+// recording up to one of its writes. Every write ends a whole script, and
+// the recording cut after any write replays the session's passes up to it
+// (all but the held-back newest ones) and ends normally, saying it was cut.
+struct EachWrite final : RecordingSink {
+  bool write(const char* data, size_t size) override {
+    text.append(data, size);
+    ends.push_back(text.size());
+    passesAt.push_back(recorder != nullptr ? recorder->passes() : 0);
+    return true;
+  }
+  const SessionRecorder* recorder = nullptr;
+  std::string text;
+  std::vector<size_t> ends;        // where each write ended
+  std::vector<uint64_t> passesAt;  // the session's passes at each write
+};
+
+TEST(Recording, CutAfterAnyWriteItReplaysUpToThereAndSaysItWasCut) {
+  FreshFolder folder;
+  copyDemoWorld();
+  VirtualClock clock;
+  WindowLikeSession session(clock, 13, 1200);
+  EachWrite sink;
+  SessionRecorder recorder(sink);
+  sink.recorder = &recorder;
+  auto pc = std::make_unique<Pc>(clock, &session);
+  auto state = std::make_unique<SystemState>();
+  pc->recorder = &recorder;
+  ASSERT_EQ(runProgram(*pc, *state), 0);
+  const size_t writesInSession = sink.ends.size();
+  recorder.finish(*pc);
+
+  // Written at every one-second tick, not only when the buffer is full.
+  size_t tickLines = 0;
+  for (size_t at = sink.text.find("\nticks "); at != std::string::npos;
+       at = sink.text.find("\nticks ", at + 1))
+    ++tickLines;
+  ASSERT_GE(tickLines, 10u);
+  EXPECT_GE(writesInSession, tickLines - 1);
+  EXPECT_LT(sink.text.size() / writesInSession, 2000u);
+
+  // Every write ends at the end of a line and leaves a script.
+  for (size_t end : sink.ends) {
+    ASSERT_EQ(sink.text[end - 1], '\n');
+    EXPECT_NO_THROW(parseScript(sink.text.substr(0, end), "cut"));
+  }
+
+  // Cuts after writes all through the session (the header alone, the title
+  // screens, play), each replayed with rvx play.
+  std::vector<size_t> cuts;
+  for (size_t k = 0; k + 1 < writesInSession; k += std::max<size_t>(1, writesInSession / 9))
+    cuts.push_back(k);
+  cuts.push_back(writesInSession - 1);
+  uint64_t replayedBefore = 0;
+  for (size_t k : cuts) {
+    SCOPED_TRACE("cut after write " + std::to_string(k + 1) + " of " +
+                 std::to_string(sink.ends.size()));
+    const std::string cut = sink.text.substr(0, sink.ends[k]);
+    std::ofstream("cut.script", std::ios::binary) << cut;
+    std::string err;
+    EXPECT_EQ(playFile("cut.script", err), 0) << err;
+    EXPECT_NE(err.find("rvx: cut.script: the recording was cut short"), std::string::npos) << err;
+    EXPECT_EQ(err.find(kScriptEndedMessage), std::string::npos) << err;
+    const std::string said = "replayed up to the cut, ";
+    const size_t at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
+    const uint64_t replayed = std::stoull(err.substr(at + said.size()));
+    // All the passes up to the write before, which was at most a second
+    // earlier: the newest feeds are held back until their lines are known.
+    if (k > 0) {
+      EXPECT_GE(replayed + 1, sink.passesAt[k - 1]);
+    }
+    EXPECT_LE(replayed, sink.passesAt[k] + 1);
+    EXPECT_GE(replayed, replayedBefore);
+    replayedBefore = replayed;
+    // The frames of those passes are the session's (the last one's motion
+    // may be held back with its feed).
+    std::vector<uint32_t> frames;
+    PlayOptions options;
+    options.passHook = keepFrame;
+    options.passContext = &frames;
+    runScript(parseScript(cut, "cut"), options);
+    ASSERT_EQ(frames.size(), replayed);
+    for (size_t i = 0; i + 1 < frames.size(); ++i)
+      ASSERT_EQ(frames[i], session.frames[i]) << "the frame of pass " << i + 1 << " differs";
+  }
+  EXPECT_GT(replayedBefore, 1000u);
 }
 
 TEST(Timedemo, PrintsOneLineOfNumbers) {
