@@ -80,6 +80,10 @@ TEST_F(RvxTest, RenderWritesTheFrameRowByRow) {
   EXPECT_EQ(raw[100 * 320 + 160], 25);  // the wall straight ahead
   EXPECT_EQ(raw[117 * 320 + 160], 36);  // the riser of sector 2
 
+  // Quality 1, as a person numbers it, is the finest: the default.
+  ASSERT_EQ(run(rvx::cmdRender, {"step.rvx", "--quality", "1", "-o", "q.raw"}), 0);
+  EXPECT_EQ(fileBytes("q.raw"), raw);
+
   // The file's own viewer, given as a view, and a view of another place.
   ASSERT_EQ(run(rvx::cmdRender, {"step.rvx", "--view", "0,0,0,1", "-o", "b.raw"}), 0);
   EXPECT_EQ(fileBytes("b.raw"), raw);
