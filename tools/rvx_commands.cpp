@@ -179,21 +179,26 @@ const Command* findCommand(std::string_view name) {
   return nullptr;
 }
 
-void printUsage(const Command& command, std::FILE* out) {
+namespace {
+
+// "usage: rvx NAME ...", then "   or: " before each other form.
+void printSynopsis(const Command& command, std::FILE* out) {
   bool first = true;
   for (const char* line : command.usage) {
     std::fprintf(out, "%s%s\n", first ? "usage: " : line[0] == ' ' ? "       " : "   or: ", line);
     first = false;
   }
+}
+
+}  // namespace
+
+void printUsage(const Command& command, std::FILE* out) {
+  printSynopsis(command, out);
   std::fprintf(out, "Run 'rvx %s --help' for more.\n", command.name);
 }
 
 void printHelp(const Command& command, std::FILE* out) {
-  bool first = true;
-  for (const char* line : command.usage) {
-    std::fprintf(out, "%s%s\n", first ? "usage: " : line[0] == ' ' ? "       " : "   or: ", line);
-    first = false;
-  }
+  printSynopsis(command, out);
   std::fputs("\n", out);
   std::fputs(command.help, out);
 }
