@@ -16,6 +16,20 @@
 #       Closes the window (WM_DELETE_WINDOW) in STATE: prompt, start, loader,
 #       play or final; the program must end at once with status 0. At the
 #       prompt TORVEL_RECORD names a file that cannot be made: one line says so.
+#   sdl-window-test.sh kill TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
+#       Plays the demo world in the window with TORVEL_RECORD set for a few
+#       seconds and kills the program (SIGKILL): the recording it leaves is
+#       whole up to its last write, and rvx play replays it up to the cut,
+#       says it was cut, ends with status 0 and has played more than a
+#       second of the session (its one-second ticks).
+#   sdl-window-test.sh refuse:WHAT TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
+#       TORVEL_RECORD names the world (world), a hard link to it (link) or a
+#       file that is not a recording (other): one line says the session is
+#       not recorded, play goes on to a normal end, and the file is byte for
+#       byte as it was.
+#   sdl-window-test.sh argument TORVEL RVX XWINDOW REFERENCE SOURCE_DIR
+#       An argument on the command line is named as ignored in one line and
+#       the program runs as usual.
 #   sdl-window-test.sh no-display TORVEL
 #       Without a display the program must say so on one line and exit 1.
 #
@@ -61,17 +75,37 @@ work=$(mktemp -d /tmp/torvel-window-XXXXXX)
 pid=
 cleanup() {
   if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  rm -rf "$work"
+  rm -rf "$work" "$work-before"
 }
 trap cleanup EXIT
 cd "$work" || exit 1
 
 world=$source_dir/tests/sdl/window_world.src
-[[ $mode == record ]] && world=$source_dir/data/tsunami.world
+[[ $mode == record || $mode == kill ]] && world=$source_dir/data/tsunami.world
 "$rvx" build "$world" -o tsunami.rvx >/dev/null || fail "rvx build failed"
 "$rvx" palette -o grad.pal >/dev/null || fail "rvx palette failed"
 if [[ $mode == close:loader ]]; then
   printf 'not a world' >tsunami.rvx
+fi
+# The file TORVEL_RECORD names when it must be refused, and a copy of it
+# (outside the folder) to compare with afterwards.
+target=
+case $mode in
+  refuse:world) target=tsunami.rvx ;;
+  refuse:link)
+    target=world-copy.rvx
+    ln tsunami.rvx "$target" || fail "cannot make a hard link"
+    ;;
+  refuse:other)
+    target=notes.txt
+    printf 'my notes\nwhich are not a recording\n' >"$target"
+    ;;
+esac
+if [[ -n $target ]]; then
+  before=$work-before
+  mkdir "$before" || fail "cannot make $before"
+  cp -p "$target" "$before/target" && cp -p tsunami.rvx "$before/world" ||
+    fail "cannot copy $target"
 fi
 
 export SDL_VIDEODRIVER=x11 TORVEL_SQUARE_PIXELS=1 TORVEL_MOUSE_SENSITIVITY=1
@@ -79,10 +113,13 @@ export ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 # Time for the program to take each action; more for the sanitizer build.
 settle=${TORVEL_WINDOW_TEST_SETTLE:-0.25}
 
-if [[ $mode == record ]]; then export TORVEL_RECORD=session.script; fi
+if [[ $mode == record || $mode == kill ]]; then export TORVEL_RECORD=session.script; fi
 # A recording that cannot be written is named once, and the program goes on.
 if [[ $mode == close:prompt ]]; then export TORVEL_RECORD=no-such-folder/session.script; fi
-"$torvel" >stdout.txt 2>stderr.txt &
+if [[ -n $target ]]; then export TORVEL_RECORD=$target; fi
+arguments=()
+if [[ $mode == argument ]]; then arguments=(--fullscreen); fi
+"$torvel" "${arguments[@]}" >stdout.txt 2>stderr.txt &
 pid=$!
 
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^TORVEL$' 2>/dev/null | head -1)
@@ -224,7 +261,79 @@ if [[ $mode == record ]]; then
   exit 0
 fi
 
+if [[ $mode == kill ]]; then
+  act type 2
+  act key Return
+  act key Return
+  # A few seconds of play, walking and turning, then the program is killed
+  # where it stands.
+  for _ in 1 2 3 4 5 6; do
+    act key Up
+    act mouse 30 0
+    act key Right
+    act mouse 0 -20
+  done
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before it was killed"
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
+  [[ -s session.script ]] || fail "the killed session left no recording"
+  [[ $(head -c 26 session.script) == '# TORVEL session recording' ]] ||
+    fail "the recording does not start with its header: $(head -n 1 session.script)"
+  [[ -z $(tail -c 1 session.script) ]] || fail "the recording ends in the middle of a line"
+  if grep -q '^# end:' session.script; then fail "a killed session's recording has an end"; fi
+  ticks=$(grep -c '^ticks ' session.script)
+  [[ $ticks -ge 2 ]] || fail "the recording holds $ticks one-second ticks: $(cat session.script)"
+
+  "$rvx" play session.script --state >replay.txt 2>replay-stderr.txt
+  status=$?
+  [[ $status == 0 ]] || fail "rvx play of the cut recording: status $status: $(cat replay-stderr.txt)"
+  [[ $(wc -l <replay-stderr.txt) == 2 ]] ||
+    fail "expected two lines from rvx play, got: $(cat replay-stderr.txt)"
+  grep -qx 'rvx: session.script: the recording was cut short (it has no "# end:" line); it plays up to the cut' \
+    replay-stderr.txt || fail "rvx play did not say the recording was cut: $(cat replay-stderr.txt)"
+  passes=$(sed -n 's/^rvx: session.script: replayed up to the cut, \([0-9]*\) passes of play$/\1/p' \
+    replay-stderr.txt)
+  [[ -n $passes && $passes -gt 0 ]] ||
+    fail "rvx play did not say how many passes it replayed: $(cat replay-stderr.txt)"
+  # meter FRAMES TOTAL MAX SECONDS AVERAGE: the replay went through the
+  # session's one-second ticks, more than a second of play.
+  read -r _ _ total _ seconds _ < <(grep '^meter ' replay.txt)
+  [[ ${seconds:-0} -ge 2 && ${total:-0} -gt 0 ]] ||
+    fail "the replay played $seconds seconds ($total frames counted, $passes passes) of the session"
+  exit 0
+fi
+
+if [[ -n $target ]]; then
+  act type 1
+  act key Return
+  act key Return
+  act key Up
+  act mouse 20 0
+  act key Up
+  sleep 1.5
+  act key Escape
+  sleep 0.5
+  xdotool key space
+  wait_end 10
+  [[ $status == 0 ]] || fail "exit status $status, expected 0; stderr: $(cat stderr.txt)"
+  case $mode in
+    refuse:world | refuse:link) why="it is the world 'tsunami.rvx'" ;;
+    refuse:other) why="it exists and is not a recording" ;;
+  esac
+  expected="torvel: cannot record the session to '$target': $why; playing on without it"
+  [[ $(cat stderr.txt) == "$expected" ]] ||
+    fail "expected the one line '$expected' on stderr, got: $(cat stderr.txt)"
+  cmp -s "$target" "$before/target" || fail "$target was changed"
+  cmp -s tsunami.rvx "$before/world" || fail "the world was changed"
+  [[ $(stat -c %s "$target") == $(stat -c %s "$before/target") ]] || fail "$target was cut"
+  grep -Eqx 'Average FPS: [0-9]+' stdout.txt || fail "play did not go on to the closing screen"
+  exit 0
+fi
+
 case $mode in
+  argument) marker='^March, 2003 - Created by Ilse Varno$' ;;
   close:prompt) marker='^March, 2003 - Created by Ilse Varno$' ;;
   close:start)
     act type 1
@@ -259,6 +368,10 @@ grep -Eq "$marker" stdout.txt || fail "not in the expected state; stdout: $(cat 
 "$xwindow" close "$wid" || fail "cannot send the close request"
 wait_end 5
 [[ $status == 0 ]] || fail "exit status $status after closing the window, expected 0"
+if [[ $mode == argument ]]; then
+  [[ $(cat stderr.txt) == "torvel: TORVEL takes no arguments; '--fullscreen' is ignored" ]] ||
+    fail "expected one line about the argument on stderr, got: $(cat stderr.txt)"
+fi
 if [[ $mode == close:prompt ]]; then
   [[ $(cat stderr.txt) == "torvel: cannot record the session to 'no-such-folder/session.script': No such file or directory; playing on without it" ]] ||
     fail "expected one line about the recording on stderr, got: $(cat stderr.txt)"

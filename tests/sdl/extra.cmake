@@ -26,6 +26,18 @@ if(TARGET torvel_sdl AND X11_FOUND)
     add_test(NAME sdl_window_close_${state} COMMAND bash ${window_test} close:${state} ${window_args})
     list(APPEND window_tests sdl_window_close_${state})
   endforeach()
+  # A session killed in play leaves a recording that replays up to the cut;
+  # a recording is never written over the world, a link to it or a file that
+  # is not a recording; an argument is named and ignored.
+  add_test(NAME sdl_window_record_killed COMMAND bash ${window_test} kill ${window_args})
+  list(APPEND window_tests sdl_window_record_killed)
+  foreach(what world link other)
+    add_test(NAME sdl_window_record_refuses_${what}
+             COMMAND bash ${window_test} refuse:${what} ${window_args})
+    list(APPEND window_tests sdl_window_record_refuses_${what})
+  endforeach()
+  add_test(NAME sdl_window_argument COMMAND bash ${window_test} argument ${window_args})
+  list(APPEND window_tests sdl_window_argument)
   # One virtual display at a time: parallel display numbers can collide.
   set_tests_properties(${window_tests} PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK torvel_xvfb)
