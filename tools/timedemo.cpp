@@ -62,7 +62,7 @@ int playTimedemo(const std::string& path, const std::vector<uint8_t>& bytes,
   if (std::optional<std::string> seconds = args.get("--min-seconds")) {
     minSeconds = cli::parseReal(*seconds, "--min-seconds");
     if (!(minSeconds >= 0.0 && minSeconds <= 3600.0))
-      throw cli::Failure("--min-seconds must lie in 0 to 3600, not " + *seconds);
+      throw cli::UsageError("--min-seconds must lie in 0 to 3600, not " + *seconds);
   }
   Script script;
   try {

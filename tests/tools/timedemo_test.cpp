@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +22,6 @@ using testing::FreshFolder;
 
 const std::string kDemoDir = std::string(TORVEL_BINARY_DIR) + "/data";
 const std::string kTour = std::string(TORVEL_SOURCE_DIR) + "/data/tour.script";
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void copyDemoWorld() {
   std::filesystem::copy_file(kDemoDir + "/tsunami.rvx", "tsunami.rvx");
