@@ -73,7 +73,9 @@ TEST(RenderConsole, GlyphsInEntrySevenOnEntryZeroAndTheCursor) {
   renderConsole(console, colours, true, out.get());
   for (int line = 0; line < 16; ++line)
     for (int bit = 0; bit < 8; ++bit)
-      ASSERT_EQ(at(bit, line), (kConsoleFont['A'][line] & (0x80 >> bit)) ? 0xAAAAAAu : 0x000011u);
+      ASSERT_EQ(at(bit, line), (kConsoleFont[static_cast<unsigned char>('A')][line] & (0x80 >> bit))
+                                   ? 0xAAAAAAu
+                                   : 0x000011u);
   // The cursor underlines cell (row 2, column 1) on its scan lines 13 and 14.
   EXPECT_EQ(at(8, 32 + 12), 0x000011u);
   EXPECT_EQ(at(8, 32 + 13), 0xAAAAAAu);
@@ -93,7 +95,8 @@ TEST(ConsoleFont, HasTheCharactersTheProgramPrints) {
     for (int line = 0; line < kGlyphHeight; ++line) ink |= kConsoleFont[c][line];
     EXPECT_NE(ink, 0) << char(c);
   }
-  for (int line = 0; line < kGlyphHeight; ++line) EXPECT_EQ(kConsoleFont[' '][line], 0);
+  for (int line = 0; line < kGlyphHeight; ++line)
+    EXPECT_EQ(kConsoleFont[static_cast<unsigned char>(' ')][line], 0);
 }
 
 }  // namespace
