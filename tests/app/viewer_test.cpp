@@ -49,12 +49,17 @@ struct Outcome {
   std::string err;
 };
 
+// The user that runs a program when the test runs as root and a file
+// without read permission must stay unread.
+constexpr uid_t kNobody = 65534;
+
 // Runs `program` with `args` in `folder`, without a display (no window can
 // open), with no standard input; standard output and error are kept
-// outside the folder.
+// outside the folder. `asNobody` runs it as the user nobody (when the test
+// runs as root); status 127 when it cannot be run.
 Outcome runIn(const fs::path& folder, const std::string& program,
               const std::vector<std::string>& args,
-              const std::vector<std::string>& environment = {}) {
+              const std::vector<std::string>& environment = {}, bool asNobody = false) {
   const fs::path outputs = newFolder("/tmp/torvel-run-XXXXXX");
   const std::string out = (outputs / "out").string();
   const std::string err = (outputs / "err").string();
@@ -79,6 +84,7 @@ Outcome runIn(const fs::path& folder, const std::string& program,
     ::dup2(in, 0);
     ::dup2(o, 1);
     ::dup2(e, 2);
+    if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(127);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -205,9 +211,10 @@ uint64_t demoWorldSize() {
 
 TEST_P(ViewerNotes, OneLineForEachFileThenPlaysAsBefore) {
   const FilesCase& c = GetParam();
-  if (c.needsNonRoot && ::geteuid() == 0)
-    GTEST_SKIP() << "as root a file without read permission is still read";
+  // Root reads a file without read permission: run as nobody then.
+  const bool asNobody = c.needsNonRoot && ::geteuid() == 0;
   Scratch folder;
+  if (asNobody) fs::permissions(folder.path, fs::perms::all);
   fs::copy_file(kDemoDir + "/tsunami.rvx", folder.path / "tsunami.rvx");
   fs::copy_file(kDemoDir + "/grad.pal", folder.path / "grad.pal");
   c.make(folder.path);
@@ -219,7 +226,8 @@ TEST_P(ViewerNotes, OneLineForEachFileThenPlaysAsBefore) {
   const std::string world = bytesOf("tsunami.rvx");
   const std::string palette = bytesOf("grad.pal");
 
-  const Outcome run = runIn(folder.path, kRvx, {"play", "run.script"});
+  const Outcome run = runIn(folder.path, kRvx, {"play", "run.script"}, {}, asNobody);
+  if (asNobody && run.status == 127) GTEST_SKIP() << "the user nobody cannot run " << kRvx;
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, c.notes(folder.path));
   EXPECT_NE(run.out.find("\nAverage FPS:"), std::string::npos) << "not played to the end:\n"
