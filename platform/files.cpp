@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -86,7 +87,7 @@ struct Opened {
 // that is not ready); a missing file is created empty.
 Opened openOrCreate(const char* name) {
   Opened o;
-  o.fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  o.fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (o.fd >= 0) return o;
   o.error = errno;
   if (o.error != ENOENT) return o;
@@ -97,7 +98,7 @@ Opened openOrCreate(const char* name) {
   }
   o.error = errno;
   if (o.error == EEXIST) {  // made by someone else in the meantime
-    o.fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    o.fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     o.error = o.fd < 0 ? errno : 0;
     return o;
   }
