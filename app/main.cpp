@@ -39,6 +39,7 @@ constexpr const char kUsage[] =
     "  1, 2, 3        quality: 1 the best picture, 3 the fastest\n"
     "  Escape         ends play; the closing screen shows the frame rates\n"
 #ifdef TORVEL_HAVE_SDL
+    "\n"
     "In the window:\n"
     "  Alt+Enter      full screen on and off\n"
     "  Ctrl+F5        a screenshot into the current folder (torvel-0001.png, ...)\n"
@@ -48,7 +49,8 @@ constexpr const char kUsage[] =
     "\n"
     "Environment:\n"
     "  TORVEL_RECORD=FILE     records the session into FILE as an \"rvx play\"\n"
-    "                         script (a file that is not a recording is left alone)\n"
+    "                         script; the world, the palette and a file that is\n"
+    "                         not a recording are left alone\n"
     "  TORVEL_CASTER=NAME     the column caster: reference, baseline, avx2 or avx512\n"
     "                         (default: the widest this processor runs)\n"
 #ifdef TORVEL_HAVE_SDL
