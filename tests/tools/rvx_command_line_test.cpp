@@ -80,8 +80,8 @@ TEST(RvxCommandLine, PlayHelpTellsTheTimedemoOptions) {
   EXPECT_NE(help.find("--timedemo SCRIPT [--quality 1|2|3] [--min-seconds S] [--state]"),
             std::string::npos)
       << help;
-  EXPECT_NE(help.find("repeats the script until it has run at least S seconds\n"
-                      "                   (default 5)"),
+  EXPECT_NE(help.find("the viewer's start, until it has run at least S seconds\n"
+                      "                   (default 5"),
             std::string::npos)
       << help;
 }
