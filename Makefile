@@ -1,5 +1,5 @@
 # The README's commands. Each installs what is missing first.
-.PHONY: all deps build test asan-test run bench timedemo timedemo-run fuzz format clean web serve-web web-test web-bench
+.PHONY: all deps build build-viewer test asan-test run package bench timedemo timedemo-run fuzz format clean web serve-web web-test web-bench
 
 JOBS ?= $(shell nproc)
 
@@ -9,7 +9,14 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DTORVEL_BUILD_TESTS=ON -DTORVEL_BUILD_BENCH=ON >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+# The programs and the demo world alone: only what they need is installed,
+# and the tests and benchmarks are not built.
+build-viewer:
+	@bash scripts/install-deps.sh run
+	@cmake --preset default -DTORVEL_BUILD_TESTS=OFF -DTORVEL_BUILD_BENCH=OFF >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
 test: build
@@ -48,9 +55,19 @@ asan-test: deps
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan
 
-run: build
+run: build-viewer
 	@test -f build/data/tsunami.rvx || { echo "make run: build/data/tsunami.rvx is missing: the build makes the demo world there" >&2; exit 1; }
 	@cd build/data && ../app/torvel
+
+# The Debian package torvel_VERSION_ARCH.deb, made by cpack in build/ and
+# copied here: sudo apt install ./torvel_0.9_amd64.deb
+package:
+	@bash scripts/install-deps.sh package
+	@cmake --preset default -DTORVEL_BUILD_TESTS=OFF -DTORVEL_BUILD_BENCH=OFF >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+	@rm -rf build/package
+	@cd build && cpack -G DEB -B package >/dev/null
+	@for deb in build/package/*.deb; do cp "$$deb" . && echo "make package: wrote $${deb##*/} (install it with: sudo apt install ./$${deb##*/})"; done
 
 bench: build
 	@./build/bench/torvel_bench
