@@ -300,10 +300,12 @@ if [[ $mode == package ]]; then
   command -v dpkg-shlibdeps >/dev/null ||
     skip "dpkg-shlibdeps is not installed (dpkg-dev; scripts/install-deps.sh package installs it)"
   arch=$(dpkg --print-architecture)
-  before=$(cd "$build" && find . -maxdepth 1 ! -name install_manifest.txt | sort)
+  # What cpack could leave in the build folder (other tests write there too).
+  made() { (cd "$build" && find . -maxdepth 1 \( -name '_CPack_Packages' -o -name '*.deb' \) | sort); }
+  before=$(made)
   "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >cpack.txt 2>&1 ||
     fail "cpack failed: $(cat cpack.txt)"
-  after=$(cd "$build" && find . -maxdepth 1 ! -name install_manifest.txt | sort)
+  after=$(made)
   [[ $before == "$after" ]] || fail "cpack left files in the build folder: $(diff <(echo "$before") <(echo "$after"))"
   deb=$work/package/torvel_${version}_$arch.deb
   [[ -f $deb ]] || fail "no torvel_${version}_$arch.deb: $(ls "$work/package")"
