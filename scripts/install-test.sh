@@ -104,6 +104,13 @@ if [[ $mode == tree ]]; then
       fail "the ${size}x$size icon is not $size by $size pixels"
   done
   grep -q '<svg' "$installed/share/icons/hicolor/scalable/apps/$app.svg" || fail "the SVG icon is no SVG"
+  # The web page, when the build names one that exists.
+  page=$(sed -n 's/^TORVEL_WEB_PAGE:FILEPATH=//p' "$build/CMakeCache.txt")
+  if [[ -n $page && -f $page ]]; then
+    cmp -s "$page" "$installed/share/torvel/torvel.html" || fail "the web page $page is not installed"
+  elif [[ -e $installed/share/torvel/torvel.html ]]; then
+    fail "a web page is installed where the build has none"
+  fi
   bad=$(find "$installed" \( -type d ! -perm 0755 \) -o \( -type f -path '*/bin/*' ! -perm 0755 \) \
     -o \( -type f ! -path '*/bin/*' ! -perm 0644 \))
   [[ -z $bad ]] || fail "files or folders with other permissions than 0644 and 0755: $bad"
