@@ -185,6 +185,23 @@ if [[ $mode == tree ]]; then
     MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "$name shows no NAME"
   done
 
+  # Every option the programs' help names is in their manual page, and every
+  # option of rvx in its completion; every variable of their help too.
+  manual_text() { zcat "$installed/share/man/$1.gz" | sed 's/\\-/-/g'; }
+  rvx_help=$(for command in "" render walk play build dump check map palette; do
+    as_person rvx $command --help; done)
+  for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$rvx_help" | tr -d ' [' | sort -u); do
+    manual_text man1/rvx.1 | grep -q -- "$option" || fail "rvx(1) does not name $option"
+    grep -q -- "$option" "$installed/share/bash-completion/completions/rvx" ||
+      fail "rvx's completion lacks $option"
+  done
+  for program in torvel torvel-demo; do
+    help=$(as_person "$program" --help)
+    for word in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*|[A-Z][A-Z_]*_[A-Z]+' <<<"$help" | tr -d ' [' | sort -u); do
+      manual_text "man6/$program.6" | grep -q -- "$word" || fail "$program(6) does not name $word"
+    done
+  done
+
   # rvx's completion, where bash-completion is installed.
   completion=/usr/share/bash-completion/bash_completion
   if [[ -f $completion ]]; then
