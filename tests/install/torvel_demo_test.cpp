@@ -360,9 +360,11 @@ TEST_P(TorvelDemo, StartsAsAPersonSeesIt) {
   const Outcome run = start(s, GetParam().args);
   GetParam().check(s, run);
   // No temporary file is left behind in the folder.
-  if (fs::is_directory(s.folder()))
-    for (const std::string& name : namesIn(s.folder()))
+  if (fs::is_directory(s.folder())) {
+    for (const std::string& name : namesIn(s.folder())) {
       EXPECT_EQ(name.rfind(".torvel-demo-", 0), std::string::npos) << name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TorvelDemo, ::testing::ValuesIn(kCases),
