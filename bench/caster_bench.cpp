@@ -26,9 +26,9 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "tests/render/demo_views.h"
 #include "world/movement.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

@@ -12,8 +12,8 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "world/movement.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

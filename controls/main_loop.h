@@ -6,7 +6,7 @@
 #include "controls/meter.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

@@ -18,8 +18,8 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "world/loader.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace {

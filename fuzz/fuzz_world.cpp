@@ -25,12 +25,12 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/world_file.h"
 #include "world/loader.h"
 #include "world/movement.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/pc.h"
 #include "render/caster_lanes.h"
-#include "render/tables.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

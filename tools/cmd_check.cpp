@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "render/tables.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/world_file.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel::worldfile {

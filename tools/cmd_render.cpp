@@ -10,11 +10,11 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/render_steps.h"
 #include "world/movement.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel::rvx {

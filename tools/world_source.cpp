@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "render/tables.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel::worldsource {

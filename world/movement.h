@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/tables.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

@@ -14,7 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "render/palette.h"
-#include "render/tables.h"
+#include "world/tables.h"
 
 namespace torvel {
 namespace {

@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/recorder.h"
-#include "render/tables.h"
 #include "tests/support/counting_new.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

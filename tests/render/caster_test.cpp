@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
-#include "render/tables.h"
 #include "tests/render/render_machine.h"
+#include "world/tables.h"
 
 namespace torvel {
 namespace {

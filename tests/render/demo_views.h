@@ -18,9 +18,9 @@
 
 #include "platform/clock.h"
 #include "platform/pc.h"
-#include "render/tables.h"
 #include "tools/world_source.h"
 #include "world/loader.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel::demo {

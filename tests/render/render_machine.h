@@ -10,7 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

@@ -13,12 +13,12 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "tests/render/render_machine.h"
 #include "tests/world/world_file.h"
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "world/movement.h"
+#include "world/tables.h"
 
 namespace torvel {
 namespace {

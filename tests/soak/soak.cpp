@@ -47,8 +47,8 @@
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/pc.h"
-#include "render/tables.h"
 #include "tests/support/counting_new.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

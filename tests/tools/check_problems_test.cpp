@@ -10,11 +10,11 @@
 #include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
-#include "render/tables.h"
 #include "tests/tools/world_bytes.h"
 #include "tools/commands.h"
 #include "tools/world_file.h"
 #include "world/loader.h"
+#include "world/tables.h"
 
 namespace torvel {
 namespace {

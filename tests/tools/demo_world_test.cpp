@@ -20,12 +20,12 @@
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 #include "render/caster.h"
-#include "render/tables.h"
 #include "tools/palette_gen.h"
 #include "tools/world_file.h"
 #include "tools/world_source.h"
 #include "world/loader.h"
 #include "world/movement.h"
+#include "world/tables.h"
 
 namespace torvel {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "render/tables.h"
+#include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {

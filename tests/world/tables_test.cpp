@@ -1,4 +1,4 @@
-#include "render/tables.h"
+#include "world/tables.h"
 
 #include <gtest/gtest.h>
 

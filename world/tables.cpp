@@ -1,6 +1,6 @@
 // Builds the angle tables once at start-up; nothing calls a trigonometric
 // function afterwards.
-#include "render/tables.h"
+#include "world/tables.h"
 
 #include <cmath>
 
