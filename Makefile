@@ -34,7 +34,7 @@ web: deps
 	  -DTORVEL_WEB_DATA=$(CURDIR)/build/data \
 	  -DTORVEL_CONSOLE_FONT_SOURCE=$(CURDIR)/build/platform/view/console_font.cpp >/dev/null
 	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
-	@cp build-web/platform/web/torvel.html build-web/torvel.html
+	@cp build-web/app/torvel.html build-web/torvel.html
 	@echo "make web: wrote build-web/torvel.html (open it in a browser, or: make serve-web)"
 
 # Serves the page on 127.0.0.1 (PORT, default 8080).
