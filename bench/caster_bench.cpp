@@ -26,7 +26,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "render/caster.h"
-#include "tests/render/demo_views.h"
+#include "tests/support/demo_views.h"
 #include "world/movement.h"
 #include "world/tables.h"
 #include "world/world_model.h"

@@ -12,28 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace torvel::testing {
 
-// Makes a new temporary folder the current one for the life of the object.
-class FreshFolder {
- public:
-  FreshFolder() {
-    char name[] = "/tmp/torvel-app-XXXXXX";
-    path_ = ::mkdtemp(name);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~FreshFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  FreshFolder(const FreshFolder&) = delete;
-  FreshFolder& operator=(const FreshFolder&) = delete;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+// A new temporary folder, the current one for the life of the object.
+using FreshFolder = InScratchFolder;
 
 // Little-endian bytes of a world file.
 class WorldBytes {

@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "render/palette.h"
+#include "tests/support/scratch_folder.h"
 #include "world/tables.h"
 
 namespace torvel {
@@ -21,16 +22,6 @@ namespace {
 
 class InFreshFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/torvel-controls-XXXXXX";
-    folder_ = ::mkdtemp(name);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
   static void writeFile(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -38,8 +29,7 @@ class InFreshFolder : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  testing::InScratchFolder folder_{"torvel-controls"};
 };
 
 // ---- Palette file ----

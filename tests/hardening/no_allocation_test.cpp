@@ -20,6 +20,7 @@
 #include "platform/pc.h"
 #include "platform/recorder.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/scratch_folder.h"
 #include "world/tables.h"
 #include "world/world_model.h"
 
@@ -129,24 +130,15 @@ void buildTwoRooms(WorldModel& world) {
 class InScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/torvel-noalloc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    ASSERT_TRUE(folder_.made());
     std::FILE* f = std::fopen("grad.pal", "wb");
     ASSERT_NE(f, nullptr);
     for (int i = 0; i < 768; ++i) std::fputc(i % 64, f);
     std::fclose(f);
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  testing::InScratchFolder folder_{"torvel-noalloc"};
 };
 
 TEST_F(InScratchFolder, MainLoopAllocatesNothingAfterTheFirstPass) {

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/pc.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_names.h"
 
 namespace torvel {
@@ -126,24 +127,8 @@ void PrintTo(const NoteCase& c, std::ostream* os) {
 
 class FileNotes : public ::testing::TestWithParam<NoteCase> {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/torvel-notes-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      if (!entry.is_symlink())
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    fs::remove_all(folder_);
-  }
-  fs::path folder_;
-  fs::path previous_;
+  void SetUp() override { ASSERT_TRUE(folder_.made()); }
+  testing::InScratchFolder folder_{"torvel-notes"};
 };
 
 TEST_P(FileNotes, OneLineNamesTheFileAndTheReasonAndItReadsAsBefore) {
@@ -185,7 +170,7 @@ TEST_P(FileNotes, OneLineNamesTheFileAndTheReasonAndItReadsAsBefore) {
 
   std::string note = c.note;
   if (const size_t at = note.find('@'); at != std::string::npos)
-    note.replace(at, 1, folder_.string());
+    note.replace(at, 1, folder_.path().string());
   EXPECT_EQ(said, note.empty() ? "" : "torvel: " + note + "\n");
   std::string expected(c.read, '\0');
   if (c.make == Make::Bytes) expected.replace(0, std::min(c.size, c.read), contents, 0, c.read);

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/recorder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_names.h"
 
 namespace torvel {
@@ -50,20 +51,11 @@ std::string contentsOf(const std::string& path) {
 class InRecordingFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/torvel-record-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
+    ASSERT_TRUE(folder_.made());
     std::ofstream("tsunami.rvx", std::ios::binary) << kWorldBytes;
     std::ofstream("grad.pal", std::ios::binary) << kPaletteBytes;
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-  fs::path folder_;
-  fs::path previous_;
+  testing::InScratchFolder folder_{"torvel-record"};
 };
 
 class RecordingTarget : public InRecordingFolder,

@@ -23,7 +23,7 @@
 namespace torvel {
 namespace {
 
-using testing::ScratchFolder;
+using testing::InScratchFolder;
 using testing::WorldFile;
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
@@ -40,7 +40,7 @@ int run(int (*command)(int, char**), std::vector<std::string> words) {
 // Sector 1 (stored height 0) opens about 50 ahead into sector 2 (stored
 // height 1, so floor 200 and a ceiling value of 800), closed about 100 ahead.
 struct RvxTest : ::testing::Test {
-  ScratchFolder folder;
+  InScratchFolder folder{"torvel-world"};
 
   void SetUp() override {
     WorldFile file;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace torvel::testing {
 
 inline const std::string kRvx = std::string(TORVEL_BINARY_DIR) + "/tools/rvx";
@@ -59,40 +61,31 @@ inline std::string fileText(const std::string& path) {
 // and a second one beside it for what rvx prints.
 class RvxFolder {
  public:
-  RvxFolder() : folder_(make()), captured_(make()) {}
-  ~RvxFolder() {
-    std::error_code ignored;
-    for (const std::filesystem::path& p : {folder_, captured_}) {
-      if (p.empty()) continue;
-      // Folders a test made read-only are opened again first.
-      std::filesystem::permissions(p, std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-      std::filesystem::remove_all(p, ignored);
-    }
-  }
+  // Folders a test made read-only are opened again before they go.
+  RvxFolder() = default;
   RvxFolder(const RvxFolder&) = delete;
   RvxFolder& operator=(const RvxFolder&) = delete;
 
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
   bool holds(const std::string& name) const {
     std::error_code ignored;
-    return std::filesystem::exists(folder_ / name, ignored);
+    return std::filesystem::exists(folder_.path() / name, ignored);
   }
   void write(const std::string& name, const std::string& text) const {
-    std::ofstream(folder_ / name, std::ios::binary) << text;
+    std::ofstream(folder_.path() / name, std::ios::binary) << text;
   }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     write(name, std::string(bytes.begin(), bytes.end()));
   }
   std::string read(const std::string& name) const { return fileText(path(name)); }
   void copy(const std::string& from, const std::string& name) const {
-    std::filesystem::copy_file(from, folder_ / name,
+    std::filesystem::copy_file(from, folder_.path() / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
   // The names in the folder, sorted.
   std::vector<std::string> names() const {
     std::vector<std::string> list;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
       list.push_back(entry.path().filename().string());
     std::sort(list.begin(), list.end());
     return list;
@@ -103,10 +96,10 @@ class RvxFolder {
   // 1;"), both as the shell takes them.
   RvxRun run(const std::vector<std::string>& words, const std::string& redirect = "",
              const std::string& before = "") const {
-    const std::string out = (captured_ / "out").string();
-    const std::string err = (captured_ / "err").string();
+    const std::string out = (captured_.path() / "out").string();
+    const std::string err = (captured_.path() / "err").string();
     std::string command = "cd ";
-    command += shellQuoted(folder_.string());
+    command += shellQuoted(folder_.path().string());
     command += " && ";
     command += before;
     command += ' ';
@@ -133,17 +126,8 @@ class RvxFolder {
   }
 
  private:
-  static std::filesystem::path make() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torvel-rvx-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "cannot make a scratch folder";
-      return {};
-    }
-    return pattern;
-  }
-
-  std::filesystem::path folder_;
-  std::filesystem::path captured_;
+  ScratchFolder folder_{"torvel-rvx"};
+  ScratchFolder captured_{"torvel-rvx"};
 };
 
 }  // namespace torvel::testing

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "tools/commands.h"
 
 namespace torvel::testing {
@@ -155,23 +156,7 @@ inline CommandResult runCommand(int (*command)(int, char**), std::vector<std::st
 // A fresh folder, removed with everything in it when the object goes.
 class Scratch {
  public:
-  Scratch() {
-    char pattern[] = "/tmp/torvel-tools-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) {
-      ADD_FAILURE() << "cannot make a scratch folder";
-      return;
-    }
-    path_ = made;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_.file(name); }
 
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const std::string p = path(name);
@@ -184,7 +169,7 @@ class Scratch {
   }
 
  private:
-  std::filesystem::path path_;
+  ScratchFolder folder_{"torvel-tools"};
 };
 
 }  // namespace torvel::testing

@@ -12,8 +12,8 @@
 namespace torvel {
 namespace {
 
+using testing::InScratchFolder;
 using testing::sameModel;
-using testing::ScratchFolder;
 using testing::WorldFile;
 
 // Presses a key whenever the program blocks for input, and counts the waits.
@@ -65,7 +65,7 @@ class Loader : public ::testing::Test {
     return m;
   }
 
-  ScratchFolder folder;
+  InScratchFolder folder{"torvel-world"};
   VirtualClock clock;
   KeyWhenWaiting backend;
   Pc pc{clock, &backend};

@@ -1,5 +1,6 @@
 // Helpers for the world tests: a little-endian builder of world files, a
-// scratch folder to load them from, and a field-by-field model comparison.
+// scratch folder to load them from (tests/support), and a field-by-field
+// model comparison.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "world/world_model.h"
 
 namespace torvel::testing {
@@ -67,36 +69,6 @@ class WorldFile {
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
     return *this;
   }
-};
-
-// A fresh folder that is the current folder for the lifetime of the object.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/torvel-world-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) {
-      ADD_FAILURE() << "cannot make a scratch folder";
-      return;
-    }
-    path_ = made;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    if (path_.empty()) return;
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  bool holds(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
 };
 
 inline bool sameWall(const Wall& a, const Wall& b) {
