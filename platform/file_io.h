@@ -6,7 +6,7 @@
 //   cannot open 'x.rvx': Permission denied
 //   'maps' is a folder
 //   '/dev/zero' is a device, not a file
-//   'big.rvx' is larger than any world file can be (9000000 bytes)
+//   'big.rvx' is larger than any world file can be (20000000 bytes)
 //   cannot write 'out.png': No space left on device
 //   the output 'a.world' is the input 'a.world'; give another name
 // The name "-" stands for standard input or output, shown as such.

@@ -169,7 +169,7 @@ if [[ $mode == play ]]; then
   xdotool key ctrl+F5
   sleep 1
   [[ -s torvel-0001.png ]] || fail "Ctrl+F5 wrote no torvel-0001.png"
-  grep -qx 'torvel: screenshot written to torvel-0001.png' stderr.txt ||
+  grep -qx "torvel: screenshot written to 'torvel-0001.png'" stderr.txt ||
     fail "no line about the screenshot on stderr: $(cat stderr.txt)"
 
   act key Escape

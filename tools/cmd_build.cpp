@@ -36,18 +36,20 @@ int cmdBuild(int argc, char** argv) {
                  world.sectorNames[world.ceilingSector - 1].c_str());
   else
     std::fprintf(report, "ceilingHeight 0 (no sector has a positive floor)\n");
+  auto s = [](int n) { return n == 1 ? "" : "s"; };
   std::fprintf(
       report,
-      "%s: %d sectors, %d walls (%d of them openings), %d items, viewer in sector %d '%s'\n",
-      cli::shownOutput(outName).c_str(), world.sectorCount, world.wallCount, world.openingCount,
-      world.itemCount, world.viewerSector, world.sectorNames[world.viewerSector - 1].c_str());
+      "%s: %d sector%s, %d wall%s (%d of them opening%s), %d item%s, viewer in sector %d '%s'\n",
+      cli::shownOutput(outName).c_str(), world.sectorCount, s(world.sectorCount), world.wallCount,
+      s(world.wallCount), world.openingCount, s(world.openingCount), world.itemCount,
+      s(world.itemCount), world.viewerSector, world.sectorNames[world.viewerSector - 1].c_str());
   // The format takes any coordinates, but a ray can slip between two walls
   // whose single-precision lines miss each other at their corner; say so.
   std::vector<std::string> problems =
       worldfile::findProblems(worldfile::parseWorldBytes(world.file));
   if (!problems.empty()) {
-    std::fprintf(report, "warning: rvx check finds %zu problems, the first: %s\n", problems.size(),
-                 problems.front().c_str());
+    std::fprintf(report, "warning: rvx check finds %zu problem%s, the first: %s\n", problems.size(),
+                 problems.size() == 1 ? "" : "s", problems.front().c_str());
     for (const std::string& problem : problems) {
       if (problem.find("corner gap") == std::string::npos) continue;
       std::fprintf(

@@ -286,7 +286,8 @@ int cmdMap(int argc, char** argv) {
   std::fprintf(
       report, "%s: %dx%d pixels, %.4g pixels a unit, x %.7g to %.7g right, y %.7g to %.7g down\n",
       cli::shownOutput(out).c_str(), image.width(), image.height(), scale, minX, maxX, minY, maxY);
-  if (skipped > 0) std::fprintf(report, "%zu walls could not be drawn\n", skipped);
+  if (skipped > 0)
+    std::fprintf(report, "%zu wall%s could not be drawn\n", skipped, skipped == 1 ? "" : "s");
   return 0;
 }
 

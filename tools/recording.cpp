@@ -73,7 +73,7 @@ std::vector<std::string> checkRecordedFiles(const RecordingNotes& notes,
       continue;
     char message[512];
     std::snprintf(message, sizeof message,
-                  "%s:%d: recorded with another %s (%" PRIu64
+                  "%s:%d: recorded with another '%s' (%" PRIu64
                   " bytes, crc32 %08x; %s): the replay will differ",
                   scriptName.c_str(), file.line, file.name.c_str(), file.size, file.crc, here);
     messages.emplace_back(message);

@@ -37,7 +37,7 @@ void ScriptedBackend::pressAll(Pc& pc, const ScriptEvent& event) {
   if (dropped == 0) return;
   droppedKeys += static_cast<uint64_t>(dropped);
   if (warnings != nullptr)
-    std::fprintf(warnings, "%s:%d: %d key%s dropped: the key buffer holds %d\n",
+    std::fprintf(warnings, "rvx: %s:%d: %d key%s dropped: the key buffer holds %d\n",
                  script_->name.c_str(), event.line, dropped, dropped == 1 ? "" : "s",
                  kKeyBufferSize);
 }
@@ -160,12 +160,12 @@ bool writeFile(const std::string& path, const char* mode, const void* data, size
                std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (f == nullptr) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot write '" + path + "': " + std::strerror(errno);
     return false;
   }
   size_t written = std::fwrite(data, 1, size, f);
   bool ok = std::fclose(f) == 0 && written == size;
-  if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  if (!ok && error) *error = "cannot write '" + path + "': " + std::strerror(errno);
   return ok;
 }
 }  // namespace

@@ -192,7 +192,9 @@ Script parseScript(std::string_view text, const std::string& name) {
   Script script;
   script.name = name;
   int lineNumber = 0;
-  size_t at = 0;
+  // A byte-order mark, as some editors write at the start of a text, is not
+  // part of the first line.
+  size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();

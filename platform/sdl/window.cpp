@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/png_writer.h"
@@ -328,7 +329,7 @@ struct Window::State {
       ok = writeRgbPng(name, rgb, kConsolePixelWidth, kConsolePixelHeight, &error);
     }
     if (ok)
-      std::fprintf(stderr, "torvel: screenshot written to %s\n", name.c_str());
+      std::fprintf(stderr, "torvel: screenshot written to '%s'\n", name.c_str());
     else
       std::fprintf(stderr, "torvel: screenshot not written: %s\n", error.c_str());
   }
@@ -516,8 +517,11 @@ int Window::run(const std::function<int()>& program) {
       status = program();
     } catch (const ProgramExit& e) {
       status = e.status;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "torvel: %s\n", e.what());
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "torvel: out of memory\n");
+      status = 1;
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "torvel: the program stopped on an internal error\n");
       status = 1;
     }
     // The screen as the program left it.

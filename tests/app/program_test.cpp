@@ -213,7 +213,7 @@ TEST(Program, KeysAFullBufferDropsAreReported) {
   std::rewind(warnings);
   char text[256] = {};
   ASSERT_NE(std::fgets(text, sizeof text, warnings), nullptr);
-  EXPECT_EQ(std::string(text), "flood.script:4: 4 keys dropped: the key buffer holds 16\n");
+  EXPECT_EQ(std::string(text), "rvx: flood.script:4: 4 keys dropped: the key buffer holds 16\n");
   EXPECT_EQ(std::fgets(text, sizeof text, warnings), nullptr);  // Shift alone drops nothing
   std::fclose(warnings);
 }
@@ -326,6 +326,14 @@ TEST(PlayScript, TypedLinesAndTrailingCommentsParse) {
   EXPECT_EQ(s.events[0].keys[18], ordinaryKey(kKeyEnter));
   EXPECT_EQ(s.events[1].keys, (std::vector<KeyCode>{ordinaryKey(kKeyEscape), ordinaryKey('A')}));
   EXPECT_EQ(s.events[2].count, 2u);  // nanoseconds, rounded
+}
+
+TEST(PlayScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  Script s = parseScript("\xEF\xBB\xBFtype 2\nkey Enter\n", "s");
+  ASSERT_EQ(s.events.size(), 2u);
+  EXPECT_EQ(s.events[0].keys, (std::vector<KeyCode>{ordinaryKey('2'), ordinaryKey(kKeyEnter)}));
+  // Only at the very start: elsewhere it is a byte of a line like any other.
+  EXPECT_THROW(parseScript("type 2\n\xEF\xBB\xBFkey Enter\n", "s"), ScriptError);
 }
 
 TEST(PlayScript, CommandRefusesABadScriptBeforeRunningAnything) {

@@ -401,7 +401,7 @@ TEST(Recording, BadRecordingsAreRefusedOrPlayedWithAMessage) {
       {"cut in a line", good.substr(0, escape + 6), false, 2, "unknown key \"Es\""},
       {"cut after the last key", good.substr(0, escape + 11), false, 0, "cut short"},
       {"edited", edited, false, kReplayDiffersStatus, "the replay differs from the recording"},
-      {"another world", good, true, kReplayDiffersStatus, "recorded with another tsunami.rvx"},
+      {"another world", good, true, kReplayDiffersStatus, "recorded with another 'tsunami.rvx'"},
       {"bytes", std::string("\x01\x02\xff\n\0\0key", 9), false, 2, "unknown event"},
   };
   for (const Case& c : cases) {
