@@ -167,7 +167,7 @@ WorldFile readWorldFile(const std::string& path) {
 }
 
 int16_t scaledFloor(int16_t stored) {
-  return wrappingProduct(stored, 200);
+  return wrappingProduct(stored, worldformat::kFloorScale);
 }
 
 CeilingDerivation deriveCeiling(const WorldFile& world) {
@@ -175,7 +175,7 @@ CeilingDerivation deriveCeiling(const WorldFile& world) {
   for (size_t s = 0; s < world.sectors.size(); ++s) {
     const int16_t h = world.sectors[s].storedFloor;
     if (h > result.ceilingHeight) {
-      result.ceilingHeight = wrappingProduct(h, 800);
+      result.ceilingHeight = wrappingProduct(h, worldformat::kCeilingScale);
       result.sector = static_cast<int>(s) + 1;
     }
   }

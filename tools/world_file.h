@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "world/world_format.h"
+
 namespace torvel::worldfile {
 
-constexpr char kMagic[] = "RKv10";
-constexpr size_t kMagicBytes = 5;
-constexpr size_t kWallRecordBytes = 60;
-constexpr size_t kItemRecordBytes = 12;
-constexpr size_t kViewerBytes = 20;
+// The file's layout (world/world_format.h).
+using worldformat::kItemRecordBytes;
+using worldformat::kMagic;
+using worldformat::kMagicBytes;
+using worldformat::kViewerBytes;
+using worldformat::kWallRecordBytes;
 
 // A wall record with every field, spares in file order (offsets 8 to 31 and 40
 // to 57 of the record).

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "world/tables.h"
+#include "world/world_format.h"
 #include "world/world_model.h"
 
 namespace torvel::worldsource {
@@ -538,12 +539,12 @@ void writeWall(Writer& out, const Edge& e) {
   double x1 = e.lo.x, y1 = e.lo.y, x2 = e.hi.x, y2 = e.hi.y;
   float slope = static_cast<float>((y2 - y1) / (x2 - x1));
   float intercept = static_cast<float>((x2 * y1 - x1 * y2) / (x2 - x1));
-  out.i32(static_cast<int32_t>(x1));  // xMin
-  out.i32(static_cast<int32_t>(x2));  // xMax
-  out.zeros(24);                      // spares 2, 5, 1, 4, 3, 6
+  out.i32(static_cast<int32_t>(x1));              // xMin
+  out.i32(static_cast<int32_t>(x2));              // xMax
+  out.zeros(worldformat::kWallSpareAfterBounds);  // spares 2, 5, 1, 4, 3, 6
   out.f32(slope);
   out.f32(intercept);
-  out.zeros(18);  // spares 7 to 12
+  out.zeros(worldformat::kWallSpareAfterLine);  // spares 7 to 12
   out.i16(static_cast<int16_t>(e.neighbour + 1));
 }
 
@@ -581,8 +582,8 @@ CompiledWorld compileWorldSource(std::string_view text) {
 
   CompiledWorld world;
   Writer out;
-  const char magic[] = "RKv10";
-  for (int k = 0; k < 5; ++k) out.u8(static_cast<uint8_t>(magic[k]));
+  for (size_t k = 0; k < worldformat::kMagicBytes; ++k)
+    out.u8(static_cast<uint8_t>(worldformat::kMagic[k]));
   out.i16(static_cast<int16_t>(source.sectors.size()));
   for (size_t s = 0; s < source.sectors.size(); ++s) {
     const Sector& sector = source.sectors[s];
@@ -596,7 +597,7 @@ CompiledWorld compileWorldSource(std::string_view text) {
     // The loader's rule: a stored height above the current value sets it to
     // that height times 800, in 16 bits.
     if (sector.height > world.ceilingHeight) {
-      world.ceilingHeight = scaleWrapped(sector.height, 800);
+      world.ceilingHeight = scaleWrapped(sector.height, worldformat::kCeilingScale);
       world.ceilingSector = static_cast<int>(s) + 1;
       world.ceilingStoredHeight = sector.height;
     }

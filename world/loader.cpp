@@ -6,13 +6,12 @@
 
 #include <cstring>
 
+#include "world/world_format.h"
+
 namespace torvel {
 namespace {
 
-constexpr char kMagic[5] = {'R', 'K', 'v', '1', '0'};
-constexpr int kWallRecordSpareBytesAfterBounds = 24;  // six spare 4-byte fields
-constexpr int kWallRecordSpareBytesAfterLine = 18;    // three 2-byte and three 4-byte fields
-constexpr int kItemRecordBytes = 12;
+namespace format = worldformat;
 
 // Keeps the low 16 bits of a product as a signed value, the way the file's
 // heights are scaled.
@@ -48,10 +47,10 @@ void setReason(std::string* reason, const std::string& text) {
 void readWall(Pc& pc, DataFile& file, Wall& wall) {
   wall.xMin = readInt32(pc, file);
   wall.xMax = readInt32(pc, file);
-  skipBytes(pc, file, kWallRecordSpareBytesAfterBounds);
+  skipBytes(pc, file, static_cast<int>(format::kWallSpareAfterBounds));
   wall.slope = readSingle(pc, file);
   wall.intercept = readSingle(pc, file);
-  skipBytes(pc, file, kWallRecordSpareBytesAfterLine);
+  skipBytes(pc, file, static_cast<int>(format::kWallSpareAfterLine));
   wall.neighbour = readInt16(pc, file);
 }
 
@@ -68,8 +67,9 @@ bool readBody(Pc& pc, DataFile& file, WorldModel& staged, std::string* reason) {
   for (int s = 1; s <= sectors; ++s) {
     const int16_t height = readInt16(pc, file);
     // The stored height is compared with the already scaled ceiling value.
-    if (height > staged.ceilingHeight) staged.ceilingHeight = wrappingProduct(height, 800);
-    staged.floorHeight[s] = wrappingProduct(height, 200);
+    if (height > staged.ceilingHeight)
+      staged.ceilingHeight = wrappingProduct(height, format::kCeilingScale);
+    staged.floorHeight[s] = wrappingProduct(height, format::kFloorScale);
     const int16_t walls = readInt16(pc, file);
     if (walls > kMaxWalls) {
       setReason(reason, "sector " + std::to_string(s) + " has " + std::to_string(walls) +
@@ -89,7 +89,7 @@ bool readBody(Pc& pc, DataFile& file, WorldModel& staged, std::string* reason) {
   }
 
   const int16_t items = readInt16(pc, file);
-  for (int i = 0; i < items; ++i) skipBytes(pc, file, kItemRecordBytes);
+  for (int i = 0; i < items; ++i) skipBytes(pc, file, static_cast<int>(format::kItemRecordBytes));
 
   Viewer& viewer = staged.viewer;
   viewer.angle = readInt16(pc, file);
@@ -98,8 +98,9 @@ bool readBody(Pc& pc, DataFile& file, WorldModel& staged, std::string* reason) {
   viewer.y = readSingle(pc, file);
   viewer.previousY = readSingle(pc, file);
   viewer.sector = readInt16(pc, file);
-  if (viewer.angle < 0 || viewer.angle > 1280) {
-    setReason(reason, "viewer angle " + std::to_string(viewer.angle) + " outside 0 to 1280");
+  if (viewer.angle < 0 || viewer.angle > format::kMaxAngle) {
+    setReason(reason, "viewer angle " + std::to_string(viewer.angle) + " outside 0 to " +
+                          std::to_string(format::kMaxAngle));
     return false;
   }
   if (viewer.sector < 0 || viewer.sector > kMaxSectors) {
@@ -125,9 +126,9 @@ WorldLoadVerdict readWorld(Pc& pc, WorldModel& world, const char* name, std::str
 
   file = openDataFile(pc, name);
   opened = true;
-  uint8_t magic[sizeof kMagic];
+  uint8_t magic[format::kMagicBytes];
   readBytes(pc, file, magic, sizeof magic);
-  if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
+  if (std::memcmp(magic, format::kMagic, format::kMagicBytes) != 0) {
     setReason(reason, "wrong magic");
     return WorldLoadVerdict::Refused;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
+#include "world/world_format.h"
 
 namespace torvel::testing {
 
@@ -33,9 +34,14 @@ class WorldBytes {
     bytes.insert(bytes.end(), n, 0);
     return *this;
   }
-  // A 60-byte wall record in file order.
+  // A wall record in file order (worldformat::kWallRecordBytes).
   WorldBytes& wall(int32_t xMin, int32_t xMax, float slope, float intercept, int16_t neighbour) {
-    i32(xMin).i32(xMax).zeros(24).f32(slope).f32(intercept).zeros(18);
+    i32(xMin)
+        .i32(xMax)
+        .zeros(worldformat::kWallSpareAfterBounds)
+        .f32(slope)
+        .f32(intercept)
+        .zeros(worldformat::kWallSpareAfterLine);
     return i16(neighbour);
   }
   WorldBytes& viewer(int16_t angle, float x, float y, int16_t sector) {
@@ -62,7 +68,7 @@ class WorldBytes {
 // along it meet none of them.
 inline void writeDiamondWorld(const char* path) {
   WorldBytes w;
-  w.text("RKv10").i16(1);
+  w.text(worldformat::kMagic).i16(1);
   w.i16(1).i16(4);
   w.wall(-100, 0, 1.0f, 100.0f, 0);
   w.wall(0, 100, -1.0f, 100.0f, 0);

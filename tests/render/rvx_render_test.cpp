@@ -24,7 +24,7 @@ namespace torvel {
 namespace {
 
 using testing::InScratchFolder;
-using testing::WorldFile;
+using testing::WorldFileBytes;
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +43,7 @@ struct RvxTest : ::testing::Test {
   InScratchFolder folder{"torvel-world"};
 
   void SetUp() override {
-    WorldFile file;
+    WorldFileBytes file;
     file.magic().i16(2);
     file.sector(0, 1).wall(49, 51, -1000.0f, 50000.0f, 2);
     file.sector(1, 2).wall(49, 51, -1000.0f, 50000.0f, 1).wall(99, 101, -1000.0f, 100000.0f, 0);
@@ -133,7 +133,7 @@ TEST_F(RvxTest, NumberedPngPerFrame) {
 }
 
 TEST_F(RvxTest, BadArgumentsAndFilesFail) {
-  WorldFile().text("RKV10").save("bad.rvx");
+  WorldFileBytes().text("RKV10").save("bad.rvx");
   const std::vector<std::vector<std::string>> cases = {
       {"missing.rvx", "-o", "a.raw"},
       {"bad.rvx", "-o", "a.raw"},

@@ -16,6 +16,7 @@
 
 #include "tests/support/scratch_folder.h"
 #include "tools/commands.h"
+#include "world/world_format.h"
 
 namespace torvel::testing {
 
@@ -39,7 +40,7 @@ struct ItemSpec {
 };
 
 struct WorldSpec {
-  std::string magic = "RKv10";
+  std::string magic = worldformat::kMagic;
   std::vector<SectorSpec> sectors;
   std::optional<int16_t> sectorCount;  // written instead of sectors.size() when set
   std::vector<ItemSpec> items;
@@ -72,10 +73,10 @@ class Bytes {
   Bytes& wall(const WallSpec& w) {
     return i32(w.xMin)
         .i32(w.xMax)
-        .fill(24, 0)
+        .fill(worldformat::kWallSpareAfterBounds, 0)
         .f32(w.slope)
         .f32(w.intercept)
-        .fill(18, 0)
+        .fill(worldformat::kWallSpareAfterLine, 0)
         .i16(w.neighbour);
   }
 

@@ -14,7 +14,7 @@ namespace {
 
 using testing::InScratchFolder;
 using testing::sameModel;
-using testing::WorldFile;
+using testing::WorldFileBytes;
 
 // Presses a key whenever the program blocks for input, and counts the waits.
 class KeyWhenWaiting final : public Backend {
@@ -47,7 +47,7 @@ WorldModel busyModel() {
 
 class Loader : public ::testing::Test {
  protected:
-  WorldLoadVerdict read(const WorldFile& file, std::string* reason = nullptr) {
+  WorldLoadVerdict read(const WorldFileBytes& file, std::string* reason = nullptr) {
     file.save("world.rvx");
     return readWorldFile(pc, world, "world.rvx", reason);
   }
@@ -75,7 +75,7 @@ class Loader : public ::testing::Test {
 TEST_F(Loader, MagicAloneLoadsAnEmptyWorld) {
   world = busyModel();
   printLine(pc, "left over");
-  WorldFile().magic().save("world.rvx");
+  WorldFileBytes().magic().save("world.rvx");
   loadWorld(pc, world, "world.rvx");
   EXPECT_EQ(world.sectorCount, 0);
   EXPECT_EQ(world.ceilingHeight, 0);
@@ -97,7 +97,7 @@ TEST_F(Loader, WrongMagicIsRefusedWithMessageAndWait) {
     world = busyModel();
     backend.waits = 0;
     printLine(pc, "left over");
-    WorldFile().text(magic).i16(0).i16(0).viewer(5, 1, 1, 1, 1, 1).save("world.rvx");
+    WorldFileBytes().text(magic).i16(0).i16(0).viewer(5, 1, 1, 1, 1, 1).save("world.rvx");
     loadWorld(pc, world, "world.rvx");
     EXPECT_TRUE(sameModel(world, keptApartFromCeiling(busyModel())));
     EXPECT_TRUE(consoleShows("Invalid File Format"));
@@ -107,7 +107,7 @@ TEST_F(Loader, WrongMagicIsRefusedWithMessageAndWait) {
     EXPECT_TRUE(readKeyNoWait(pc).empty());
   }
   std::string reason;
-  EXPECT_EQ(read(WorldFile().text("rKv10"), &reason), WorldLoadVerdict::Refused);
+  EXPECT_EQ(read(WorldFileBytes().text("rKv10"), &reason), WorldLoadVerdict::Refused);
   EXPECT_EQ(reason, "wrong magic");
 }
 
@@ -135,7 +135,7 @@ TEST_F(Loader, NullNameOpensNothing) {
 }
 
 TEST_F(Loader, WallRecordsAndViewerBlock) {
-  WorldFile file;
+  WorldFileBytes file;
   file.magic().i16(1).sector(3, 2);
   file.wall(100, 50, 0.25f, -3.5f, 0).wall(-7, 7, -2.0f, 1e6f, 5).i16(0);
   ASSERT_EQ(file.bytes.size(), 133u);
@@ -178,7 +178,7 @@ TEST_F(Loader, HeightsAndCeiling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heights.front());
-    WorldFile file;
+    WorldFileBytes file;
     file.magic().i16(static_cast<int>(c.heights.size()));
     for (int h : c.heights) file.sector(h, 0);
     file.i16(0).viewer(0, 0, 0, 0, 0, 1);
@@ -190,13 +190,13 @@ TEST_F(Loader, HeightsAndCeiling) {
 
 TEST_F(Loader, CountsDecideWhatIsRead) {
   // Two item records (24 bytes) are skipped; a negative count reads no records.
-  WorldFile items;
+  WorldFileBytes items;
   items.magic().i16(0).i16(2).fill(24, 0x7F).viewer(320, 8, 8, 9, 9, 4);
   ASSERT_EQ(read(items), WorldLoadVerdict::Loaded);
   EXPECT_EQ(world.viewer.angle, 320);
   EXPECT_EQ(world.viewer.sector, 4);
 
-  WorldFile negative;
+  WorldFileBytes negative;
   negative.magic().i16(2).sector(1, -4).sector(2, 1).wall(1, 2, 3, 4, 0);
   negative.i16(-3).viewer(7, 0, 0, 0, 0, 2);
   ASSERT_EQ(read(negative), WorldLoadVerdict::Loaded);
@@ -204,7 +204,7 @@ TEST_F(Loader, CountsDecideWhatIsRead) {
   EXPECT_TRUE(testing::sameWall(world.walls[2][1], Wall{1, 2, 3, 4, 0}));
   EXPECT_EQ(world.viewer.angle, 7);
 
-  WorldFile noSectors;
+  WorldFileBytes noSectors;
   noSectors.magic().i16(-1).i16(0).viewer(9, 0, 0, 0, 0, 3);
   ASSERT_EQ(read(noSectors), WorldLoadVerdict::Loaded);
   EXPECT_EQ(world.sectorCount, -1);
@@ -213,7 +213,7 @@ TEST_F(Loader, CountsDecideWhatIsRead) {
 
 TEST_F(Loader, FileCutOffInSecondSectorReadsZeros) {
   world = busyModel();
-  WorldFile file;
+  WorldFileBytes file;
   file.magic().i16(3).sector(1, 1).wall(1, 2, 3, 4, 0).sector(2, 3).wall(5, 6, 7, 8, 1);
   file.i32(-11).i32(22).fill(10, 0xEE);  // wall 2 of sector 2 stops after its bounds
   ASSERT_EQ(read(file), WorldLoadVerdict::Loaded);
@@ -236,15 +236,16 @@ TEST_F(Loader, FileCutOffInSecondSectorReadsZeros) {
 // A file that would index outside the tables is refused before anything
 // reaches the model.
 TEST_F(Loader, NumbersOutsideTheTablesAreRefused) {
-  auto oneSector = [](int walls) { return WorldFile().magic().i16(1).sector(1, walls); };
+  auto oneSector = [](int walls) { return WorldFileBytes().magic().i16(1).sector(1, walls); };
   struct Case {
-    WorldFile file;
+    WorldFileBytes file;
     const char* reason;
   };
   const Case cases[] = {
-      {WorldFile().magic().i16(31), "31 sectors (at most 30)"},
-      {WorldFile().magic().i16(37).sector(1, 0), "37 sectors (at most 30)"},
-      {WorldFile().magic().i16(2).sector(1, 0).sector(2, 51), "sector 2 has 51 walls (at most 50)"},
+      {WorldFileBytes().magic().i16(31), "31 sectors (at most 30)"},
+      {WorldFileBytes().magic().i16(37).sector(1, 0), "37 sectors (at most 30)"},
+      {WorldFileBytes().magic().i16(2).sector(1, 0).sector(2, 51),
+       "sector 2 has 51 walls (at most 50)"},
       {oneSector(32767), "sector 1 has 32767 walls (at most 50)"},
       {oneSector(3).wall(0, 1, 0, 0, 2).wall(0, 1, 0, 0, 0).wall(0, 1, 0, 0, 31),
        "wall 3 of sector 1 names sector 31"},
@@ -272,14 +273,14 @@ TEST_F(Loader, NumbersOutsideTheTablesAreRefused) {
 }
 
 TEST_F(Loader, EdgesOfTheTablesAreAccepted) {
-  const WorldFile files[] = {
-      WorldFile().magic().i16(30),  // cut off: thirty empty sectors
-      WorldFile().magic().i16(1).sector(0, 50),
-      WorldFile().magic().i16(1).sector(0, 2).wall(0, 0, 0, 0, 30).wall(0, 0, 0, 0, 0),
-      WorldFile().magic().i16(0).i16(0).viewer(1280, 0, 0, 0, 0, 30),
-      WorldFile().magic().i16(0).i16(0).viewer(0, 0, 0, 0, 0, 0),
+  const WorldFileBytes files[] = {
+      WorldFileBytes().magic().i16(30),  // cut off: thirty empty sectors
+      WorldFileBytes().magic().i16(1).sector(0, 50),
+      WorldFileBytes().magic().i16(1).sector(0, 2).wall(0, 0, 0, 0, 30).wall(0, 0, 0, 0, 0),
+      WorldFileBytes().magic().i16(0).i16(0).viewer(1280, 0, 0, 0, 0, 30),
+      WorldFileBytes().magic().i16(0).i16(0).viewer(0, 0, 0, 0, 0, 0),
   };
-  for (const WorldFile& file : files) {
+  for (const WorldFileBytes& file : files) {
     std::string reason;
     EXPECT_EQ(read(file, &reason), WorldLoadVerdict::Loaded) << reason;
   }

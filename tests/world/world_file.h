@@ -16,43 +16,52 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
+#include "world/world_format.h"
 #include "world/world_model.h"
 
 namespace torvel::testing {
 
 // Builds the bytes of a world file front to back.
-class WorldFile {
+class WorldFileBytes {
  public:
   std::vector<uint8_t> bytes;
 
-  WorldFile& text(std::string_view s) {
+  WorldFileBytes& text(std::string_view s) {
     bytes.insert(bytes.end(), s.begin(), s.end());
     return *this;
   }
-  WorldFile& magic() { return text("RKv10"); }
-  WorldFile& fill(size_t count, uint8_t value) {
+  WorldFileBytes& magic() { return text(worldformat::kMagic); }
+  WorldFileBytes& fill(size_t count, uint8_t value) {
     bytes.insert(bytes.end(), count, value);
     return *this;
   }
-  WorldFile& i16(int value) { return little(static_cast<uint16_t>(value), 2); }
-  WorldFile& i32(int32_t value) { return little(static_cast<uint32_t>(value), 4); }
-  WorldFile& f32(float value) {
+  WorldFileBytes& i16(int value) { return little(static_cast<uint16_t>(value), 2); }
+  WorldFileBytes& i32(int32_t value) { return little(static_cast<uint32_t>(value), 4); }
+  WorldFileBytes& f32(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     return little(bits, 4);
   }
-  WorldFile& sector(int height, int walls) { return i16(height).i16(walls); }
+  WorldFileBytes& sector(int height, int walls) { return i16(height).i16(walls); }
   // A wall record in file order; the spare fields get a filler that would
   // show up if a field were read from the wrong place.
-  WorldFile& wall(int32_t xMin, int32_t xMax, float slope, float intercept, int neighbour) {
-    i32(xMin).i32(xMax).fill(24, 0xEE).f32(slope).f32(intercept).fill(18, 0xDD);
+  WorldFileBytes& wall(int32_t xMin, int32_t xMax, float slope, float intercept, int neighbour) {
+    i32(xMin)
+        .i32(xMax)
+        .fill(worldformat::kWallSpareAfterBounds, 0xEE)
+        .f32(slope)
+        .f32(intercept)
+        .fill(worldformat::kWallSpareAfterLine, 0xDD);
     return i16(neighbour);
   }
-  WorldFile& wall(const Wall& w) { return wall(w.xMin, w.xMax, w.slope, w.intercept, w.neighbour); }
-  WorldFile& viewer(int angle, float x, float previousX, float y, float previousY, int sector) {
+  WorldFileBytes& wall(const Wall& w) {
+    return wall(w.xMin, w.xMax, w.slope, w.intercept, w.neighbour);
+  }
+  WorldFileBytes& viewer(int angle, float x, float previousX, float y, float previousY,
+                         int sector) {
     return i16(angle).f32(x).f32(previousX).f32(y).f32(previousY).i16(sector);
   }
-  WorldFile& cutTo(size_t size) {
+  WorldFileBytes& cutTo(size_t size) {
     bytes.resize(size);
     return *this;
   }
@@ -65,7 +74,7 @@ class WorldFile {
   }
 
  private:
-  WorldFile& little(uint32_t value, int size) {
+  WorldFileBytes& little(uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
     return *this;
   }
