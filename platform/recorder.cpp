@@ -392,8 +392,9 @@ std::string FileRecordingSink::open(const std::vector<KeptFile>& kept) {
       refusal = std::string("it is ") + (file.what != nullptr ? file.what : "the file") + " '" +
                 file.name + "'";
   }
-  if (refusal.empty() && !created) {
-    // Only a recording may be replaced: its first line is the header.
+  if (refusal.empty() && !created && info.st_size > 0) {
+    // Only a recording may be replaced: its first line is the header. An
+    // empty file holds nothing to lose.
     char first[kRecordingHeader.size()];
     size_t got = 0;
     while (got < sizeof first) {
