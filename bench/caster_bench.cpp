@@ -1,7 +1,7 @@
 // The two casters on the demo world, every quality: renderFrame (the
-// reference) and renderFrameWide on each instruction set this machine runs,
-// a dozen views spread over the world and the mean of 200 random views, each
-// next to a 64,000-byte memset timed in the same process ("xMemset" is the
+// reference) and renderFrameWide on every path of kCasterPaths (a path this
+// processor lacks is reported as skipped), a dozen views spread over the world and the mean of 200
+// random views, each next to a 64,000-byte memset timed in the same process ("xMemset" is the
 // frame's time in memsets). The memset is timed in short bursts between the
 // frames, so that both are timed as the machine runs at the time (its clock
 // and its other work change over a run). And a pass of the real main loop, headless,
@@ -74,14 +74,14 @@ const Demo& demo() {
   return d;
 }
 
-const CasterPath kPaths[] = {CasterPath::Reference, CasterPath::Baseline, CasterPath::Avx2,
-                             CasterPath::Avx512};
-
-// Args: path, quality, view (0 to 11, or 12 for the 200 random views in turn).
+// Args: path (its slot in kCasterPaths), quality, view (0 to 11, or 12 for
+// the 200 random views in turn). A path this processor lacks is reported as
+// skipped.
 void BM_DemoFrame(benchmark::State& state) {
-  const CasterPath path = kPaths[state.range(0)];
+  const CasterPath& path = kCasterPaths[state.range(0)];
   if (!casterPathRuns(path)) {
-    state.SkipWithError("this processor lacks the instruction set");
+    state.SkipWithError(
+        (std::string("skipped: the ") + path.name + " path needs " + path.needs).c_str());
     return;
   }
   const auto quality = static_cast<int16_t>(state.range(1));
@@ -94,7 +94,7 @@ void BM_DemoFrame(benchmark::State& state) {
   setDisplayMode(*pc, DisplayMode::Graphics320x200);
   auto world = std::make_unique<WorldModel>(*d.world->world);
   Caster caster;
-  caster.path = path;
+  caster.path = &path;
   size_t next = mean ? 0 : static_cast<size_t>(state.range(2));
   // A burst of memsets before the frames, and one after every run of frames
   // (outside the frames' time): each of the 200 views once, or 256 frames of
@@ -112,7 +112,7 @@ void BM_DemoFrame(benchmark::State& state) {
   for (auto _ : state) {
     world->viewer = views[next];
     if (mean && ++next == views.size()) next = 0;
-    if (path == CasterPath::Reference)
+    if (path.cast == nullptr)
       renderFrame(*pc, *world, *d.tables, caster, quality);
     else
       renderFrameWide(*pc, *world, *d.tables, caster, quality);
@@ -140,10 +140,16 @@ void BM_DemoFrame(benchmark::State& state) {
   state.counters["xMemset"] = ratios.empty() ? all : ratios[ratios.size() / 2];
   state.counters["xMemsetAll"] = all;
   state.counters["memsetNs"] = memset;
-  state.SetLabel(std::string(casterPathName(path)) + (mean ? " mean of 200 random views" : ""));
+  state.SetLabel(std::string(path.name) + (mean ? " mean of 200 random views" : ""));
+}
+
+std::vector<int64_t> everyPath() {
+  std::vector<int64_t> slots;
+  for (size_t i = 0; i < kCasterPathCount; ++i) slots.push_back(static_cast<int64_t>(i));
+  return slots;
 }
 BENCHMARK(BM_DemoFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
+    ->ArgsProduct({everyPath(), {0, 1, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
     ->ArgNames({"path", "quality", "view"});
 
 // Turns the viewer a little every pass through the mouse, and presses
@@ -220,7 +226,7 @@ void BM_MainLoopPass(benchmark::State& state) {
   state.counters["passes"] = kPasses;
   state.counters["frameNs"] = framesNs / static_cast<double>(state.iterations() * kPasses);
   state.counters["xFrame"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
-  state.SetLabel(casterPathName(chosenCasterPath()));
+  state.SetLabel(chosenCasterPath().name);
 }
 BENCHMARK(BM_MainLoopPass)->Unit(benchmark::kMillisecond);
 

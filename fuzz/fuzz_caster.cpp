@@ -4,8 +4,8 @@
 //   [world file bytes] [12-byte views] [one byte: number of views, mod 9]
 //
 // The file is loaded and drawn from its own viewer, then from each view in
-// turn, by renderFrame and by renderFrameWide on every instruction set this
-// machine runs, each with its own hit record carried from frame to frame.
+// turn, by renderFrame and by renderFrameWide on every path of kCasterPaths
+// this machine runs, each with its own hit record carried from frame to frame.
 // Screens, hit records and eye heights must agree to the byte.
 // View bytes: x (single), y (single), heading (16 bits, any value), sector
 // (signed byte), quality (low 2 bits of the last byte, 3 meaning -1).
@@ -28,7 +28,8 @@ using namespace torvel;
 
 constexpr int kMaxViews = 8;
 constexpr size_t kViewBytes = 12;
-constexpr int kMachines = 4;  // the reference, then each wide path
+constexpr int kMachines = static_cast<int>(kCasterPathCount);  // every path, the reference first
+static_assert(kCasterPaths[0].cast == nullptr, "the table's first path is renderFrame itself");
 
 struct Fixture {
   fuzz::ScratchFile file{"caster.rvx"};
@@ -74,8 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.file.write(data, fileSize);
   const uint8_t* viewBytes = data + fileSize;
 
-  const CasterPath paths[kMachines] = {CasterPath::Reference, CasterPath::Baseline,
-                                       CasterPath::Avx2, CasterPath::Avx512};
   auto machines = std::make_unique<Machine[]>(kMachines);
   try {
     loadWorld(*machines[0].pc, *machines[0].world, f.file.path());
@@ -84,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int m = 0; m < kMachines; ++m) {
     Machine& machine = machines[m];
-    machine.used = casterPathRuns(paths[m]);
-    machine.caster.path = paths[m];
+    machine.used = casterPathRuns(kCasterPaths[m]);
+    machine.caster.path = &kCasterPaths[m];
     if (m > 0) *machine.world = *machines[0].world;
     setDisplayMode(*machine.pc, DisplayMode::Graphics320x200);
   }

@@ -13,32 +13,22 @@
 #include <cmath>
 #include <cstdint>
 
+#include "render/caster_constants.h"
+
 namespace torvel {
 namespace {
 
-constexpr int kColumnFirst = -160;
-constexpr int kColumnLast = 159;
-constexpr int kFullTurn = kAngleSteps;
-constexpr float kFarDistance = 2000.0f;
-constexpr int32_t kClipStart = 20000;
-constexpr int32_t kHorizonRow = 100;
-constexpr int16_t kEyeAboveFloor = 1023;
-constexpr int16_t kCeilingColour = 75;
-constexpr int kFloorEntry = 6;
-constexpr int kRiserEntry = 4;
-// Openings one column may pass. A ray that finds no wall beyond an opening
-// reads back the same wall number in the next sector, and two openings naming
-// each other would then bounce it to and fro for ever; after this many the
-// next opening ends the column as a solid wall would.
-constexpr int kMaxOpeningsPerColumn = 64;
-
-// Round half to even, saturated to the 32-bit range. NaN gives 0.
-int32_t roundToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(std::nearbyint(v));
-}
+using casting::isSectorSlot;
+using casting::kCeilingColour;
+using casting::kClipStart;
+using casting::kColumnFirst;
+using casting::kColumnLast;
+using casting::kFarDistance;
+using casting::kFullTurn;
+using casting::kHorizonRow;
+using casting::kMaxOpeningsPerColumn;
+using casting::kQuarterTurn;
+using casting::roundToInt32;
 
 int32_t add32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -46,26 +36,13 @@ int32_t add32(int32_t a, int32_t b) {
 int32_t sub32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
-int16_t wrap16(int32_t v) {
-  return static_cast<int16_t>(static_cast<uint16_t>(v));
-}
-
 int signOf(float v) {
   return (v > 0.0f) - (v < 0.0f);
-}
-
-bool isSectorSlot(int sector) {
-  return sector >= 0 && sector < kSectorSlots;
 }
 
 // A sector number outside the tables stands for an empty sector with floor 0.
 int16_t floorOf(const WorldModel& world, int sector) {
   return isSectorSlot(sector) ? world.floorHeight[sector] : int16_t{0};
-}
-
-// The palette index of a colour value: its low 8 bits.
-int16_t paletteIndex(int32_t value) {
-  return static_cast<int16_t>(value & 0xFF);
 }
 
 // A heading outside the tables is folded into one turn before any lookup.
@@ -81,22 +58,21 @@ int32_t project(int16_t numerator, float distance) {
 
 }  // namespace
 
-// Four shades by steepness: 23 + ((|k| div 8) mod 4) with k = round(10 slope).
 int16_t wallShade(float slope) {
-  const int32_t k = roundToInt32(10.0 * static_cast<double>(slope));
-  const uint32_t magnitude = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
-  return static_cast<int16_t>(23 + static_cast<int>((magnitude / 8u) % 4u));
+  return casting::shadeOfSlope(slope);
 }
 
 int16_t columnRayAngle(const AngleTables& tables, int16_t angle, int column) {
   const int heading = headingSlot(angle);
-  const float offset = column >= -160 && column <= 159 ? tables.columnOffset(column) : 0.0f;
+  const float offset =
+      column >= kColumnFirst && column <= kColumnLast ? tables.columnOffset(column) : 0.0f;
   int ray = roundToInt32(static_cast<double>(heading) + static_cast<double>(offset));
   if (ray < 0) ray += kFullTurn;
   if (ray > kFullTurn) ray -= kFullTurn;
   if (ray < 0 || ray > kFullTurn) ray = ((ray % kFullTurn) + kFullTurn) % kFullTurn;
   // Keep the ray off the axes, where the slope tables are degenerate.
-  if (ray == 0 || ray == 320 || ray == 640 || ray == 960) ray += 1;
+  if (ray == 0 || ray == kQuarterTurn || ray == 2 * kQuarterTurn || ray == 3 * kQuarterTurn)
+    ray += 1;
   if (ray == kFullTurn) ray = kFullTurn - 1;
   return static_cast<int16_t>(ray);
 }
@@ -122,11 +98,11 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
     const int rayAngle = columnRayAngle(tables, viewer.angle, column);
     int xSign;
     int ySign;
-    if (rayAngle <= 320) {
+    if (rayAngle <= kQuarterTurn) {
       xSign = 1, ySign = 1;
-    } else if (rayAngle <= 640) {
+    } else if (rayAngle <= 2 * kQuarterTurn) {
       xSign = -1, ySign = 1;
-    } else if (rayAngle <= 960) {
+    } else if (rayAngle <= 3 * kQuarterTurn) {
       xSign = -1, ySign = -1;
     } else {
       xSign = 1, ySign = -1;
@@ -179,10 +155,10 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
       // The floor of this sector, from just above what is painted up to its
       // far edge.
       const int32_t floorTop =
-          project(wrap16(kEyeAboveFloor - floorOf(world, sector) + eye), nearest);
+          project(casting::floorNumerator(floorOf(world, sector), eye), nearest);
       if (floorTop <= clip) {
         fillBox(pc, x1, add32(floorTop, kHorizonRow), x2, add32(clip, kHorizonRow),
-                paletteIndex(sector * 16 + kFloorEntry));
+                static_cast<int16_t>(casting::floorColour(sector)));
         clip = sub32(floorTop, 1);
       }
 
@@ -197,10 +173,10 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
       // The riser up to a higher floor beyond the opening; a lower floor
       // projects below the clip row and paints nothing here.
       const int32_t riserTop =
-          project(wrap16(kEyeAboveFloor - world.floorHeight[neighbour] + eye), nearest);
+          project(casting::floorNumerator(world.floorHeight[neighbour], eye), nearest);
       if (riserTop <= clip) {
         fillBox(pc, x1, add32(riserTop, kHorizonRow), x2, add32(clip, kHorizonRow),
-                paletteIndex(neighbour * 16 + kRiserEntry));
+                static_cast<int16_t>(casting::riserColour(neighbour)));
         clip = sub32(riserTop, 1);
       }
       sector = neighbour;
@@ -209,7 +185,7 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
 
     // Ceiling from above the screen, then the solid wall down to the floors.
     const int32_t wallTopRow =
-        sub32(kHorizonRow, project(wrap16(kEyeAboveFloor - eye + world.ceilingHeight), nearest));
+        sub32(kHorizonRow, project(casting::ceilingNumerator(world.ceilingHeight, eye), nearest));
     const int32_t clipRow = add32(clip, kHorizonRow);
     if (wallTopRow <= clipRow) {
       fillBox(pc, x1, -1, x2, wallTopRow, kCeilingColour);

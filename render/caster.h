@@ -6,31 +6,21 @@
 
 #include "platform/pc.h"
 #include "render/caster_lanes.h"
+#include "render/caster_paths.h"
 #include "world/tables.h"
 #include "world/world_model.h"
 
 namespace torvel {
 
-// How renderFrameWide draws: the wide caster with the widest instruction set
-// this processor has, a narrower one, or renderFrame itself.
-enum class CasterPath : uint8_t { Reference, Baseline, Avx2, Avx512 };
-
-// The widest path this processor runs.
-CasterPath widestCasterPath();
-bool casterPathRuns(CasterPath path);
-// The widest path, or the narrower one named by the environment variable
-// TORVEL_CASTER (reference, baseline, avx2 or avx512; a path the processor
-// lacks, or any other value, gives the widest).
-CasterPath chosenCasterPath();
-const char* casterPathName(CasterPath path);
-
 // The caster's record that outlives a frame: the wall number last accepted in
-// each screen column (slot = column + 160; slot 320 is never used); and the
-// path it draws with, chosen when it is created; and the wide caster's
-// scratch for a frame's walls and boxes.
+// each screen column (slot = column + 160; slot 320 is never used); the path
+// it draws with (a row of kCasterPaths), chosen when it is created; what it
+// counted of each path's frames; and the wide caster's scratch for a frame's
+// walls and boxes.
 struct Caster {
   int16_t columnHitWall[321] = {};
-  CasterPath path = chosenCasterPath();
+  const CasterPath* path = &chosenCasterPath();
+  CasterCounts counts[kCasterPathCount] = {};
   lanes::WallCache wallCache;
   lanes::FrameBoxes frameBoxes;
 };
@@ -49,7 +39,8 @@ void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& c
 void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                      int16_t quality);
 // renderFrameWide's frame cast by the entry given (renderFrame alone where it
-// is null), for tests of an entry that no path names.
+// is null), for tests of an entry that no path names; counted as the
+// Caster's path's.
 void renderFrameWith(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                      int16_t quality, bool (*cast)(const lanes::FrameJob& job));
 

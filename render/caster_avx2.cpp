@@ -1,8 +1,15 @@
 // The wide caster with AVX2: 8 columns a group. This file alone is compiled
-// for that instruction set; it runs only where the processor reports it.
+// for that instruction set (render/CMakeLists.txt); it runs only where the
+// processor reports it.
 #if defined(__x86_64__)
-#define TORVEL_LANES 8
-#define TORVEL_ROW_CHUNK 32
-#define TORVEL_LANE_ENTRY castFrameAvx2
+#include "render/lanes_avx2.h"
+
+// The algorithm, over the operations above.
 #include "render/caster_lanes.inc"
+
+namespace torvel::lanes {
+bool castFrameAvx2(const FrameJob& job) {
+  return castFrameLanes(job);
+}
+}  // namespace torvel::lanes
 #endif

@@ -1,9 +1,15 @@
-// The wide caster with AVX-512 (F, BW, DQ, VL, CD): 16 columns a group. This file
-// alone is compiled for that instruction set; it runs only where the
-// processor reports it.
+// The wide caster with AVX-512 (F, BW, DQ, VL, CD): 16 columns a group. This
+// file alone is compiled for that instruction set (render/CMakeLists.txt); it
+// runs only where the processor reports it.
 #if defined(__x86_64__)
-#define TORVEL_LANES 16
-#define TORVEL_ROW_CHUNK 64
-#define TORVEL_LANE_ENTRY castFrameAvx512
+#include "render/lanes_avx512.h"
+
+// The algorithm, over the operations above.
 #include "render/caster_lanes.inc"
+
+namespace torvel::lanes {
+bool castFrameAvx512(const FrameJob& job) {
+  return castFrameLanes(job);
+}
+}  // namespace torvel::lanes
 #endif

@@ -1,6 +1,5 @@
-// renderFrameWide: picks the instruction set of the wide caster, hands it the
-// frame, and falls back on renderFrame for what the lanes do not take.
-#include <cstdlib>
+// renderFrameWide: hands the frame to the Caster's path (a row of
+// kCasterPaths), and falls back on renderFrame for what the lanes do not take.
 #include <cstring>
 
 #include "render/caster.h"
@@ -18,72 +17,19 @@ void stepBoundary(void* context) {
 
 }  // namespace
 
-bool casterPathRuns(CasterPath path) {
-#if defined(__x86_64__)
-  // A Caster may be created before the run-time library has looked at the
-  // processor (in a static initialiser): look now.
-  __builtin_cpu_init();
-#endif
-  switch (path) {
-    case CasterPath::Reference:
-    case CasterPath::Baseline:
-      return true;
-    case CasterPath::Avx2:
-#if defined(__x86_64__)
-      return __builtin_cpu_supports("avx2");
-#else
-      return false;
-#endif
-    case CasterPath::Avx512:
-#if defined(__x86_64__)
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-             __builtin_cpu_supports("avx512cd");
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-CasterPath widestCasterPath() {
-  for (CasterPath p : {CasterPath::Avx512, CasterPath::Avx2})
-    if (casterPathRuns(p)) return p;
-  return CasterPath::Baseline;
-}
-
-const char* casterPathName(CasterPath path) {
-  switch (path) {
-    case CasterPath::Reference:
-      return "reference";
-    case CasterPath::Baseline:
-      return "baseline";
-    case CasterPath::Avx2:
-      return "avx2";
-    case CasterPath::Avx512:
-      return "avx512";
-  }
-  return "?";
-}
-
-CasterPath chosenCasterPath() {
-  const char* wanted = std::getenv("TORVEL_CASTER");
-  if (wanted != nullptr) {
-    for (CasterPath p :
-         {CasterPath::Reference, CasterPath::Baseline, CasterPath::Avx2, CasterPath::Avx512}) {
-      if (std::strcmp(wanted, casterPathName(p)) == 0 && casterPathRuns(p)) return p;
-    }
-  }
-  return widestCasterPath();
-}
-
 void renderFrameWith(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                      int16_t quality, bool (*cast)(const lanes::FrameJob& job)) {
+  CasterCounts& counts = caster.counts[casterPathIndex(*caster.path)];
+  if (cast == nullptr) {
+    renderFrame(pc, world, tables, caster, quality);
+    return;
+  }
   const Viewer& viewer = world.viewer;
   const bool inTables = quality >= 0 && quality <= 2 && viewer.angle >= 0 &&
                         viewer.angle <= kAngleSteps && viewer.sector >= 0 &&
                         viewer.sector < kSectorSlots;
-  if (cast == nullptr || !inTables) {
+  if (!inTables) {
+    ++counts.outside;
     renderFrame(pc, world, tables, caster, quality);
     return;
   }
@@ -94,7 +40,10 @@ void renderFrameWith(Pc& pc, WorldModel& world, const AngleTables& tables, Caste
       stepBoundary, &pc,     &caster.wallCache,    &caster.frameBoxes};
   const bool drawn = cast(job);
   ++pc.screenGeneration;
-  if (!drawn) {
+  if (drawn) {
+    ++counts.drawn;
+  } else {
+    ++counts.tooNear;
     std::memcpy(caster.columnHitWall, hitsBefore, sizeof hitsBefore);
     renderFrame(pc, world, tables, caster, quality);
   }
@@ -102,23 +51,7 @@ void renderFrameWith(Pc& pc, WorldModel& world, const AngleTables& tables, Caste
 
 void renderFrameWide(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                      int16_t quality) {
-  bool (*cast)(const lanes::FrameJob&) = nullptr;
-  switch (caster.path) {
-    case CasterPath::Reference:
-      break;
-#if defined(__x86_64__)
-    case CasterPath::Avx512:
-      cast = lanes::castFrameAvx512;
-      break;
-    case CasterPath::Avx2:
-      cast = lanes::castFrameAvx2;
-      break;
-#endif
-    default:
-      cast = lanes::castFrameBaseline;
-      break;
-  }
-  renderFrameWith(pc, world, tables, caster, quality, cast);
+  renderFrameWith(pc, world, tables, caster, quality, caster.path->cast);
 }
 
 }  // namespace torvel

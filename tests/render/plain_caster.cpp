@@ -1,8 +1,15 @@
 // The wide caster as built where there is no x86-64 (the page): plain
 // vectors of 4 columns, no processor intrinsics. Here only for the tests.
-#define TORVEL_PLAIN_VECTORS 1
-#define TORVEL_LANES 4
-#define TORVEL_ROW_CHUNK 16
-#define TORVEL_LANE_ENTRY castFramePlain
-#define TORVEL_PROJECT_ENTRY projectRowsPlain
+#include "render/lanes_plain.h"
+
+// The algorithm, over the operations above.
 #include "render/caster_lanes.inc"
+
+namespace torvel::lanes {
+bool castFramePlain(const FrameJob& job) {
+  return castFrameLanes(job);
+}
+void projectRowsPlain(const float* numerators, const float* distances, int32_t* rows, int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
+}  // namespace torvel::lanes

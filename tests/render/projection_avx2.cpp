@@ -2,9 +2,14 @@
 // for the test that holds it against the double quotient. Run only where
 // the processor has the instruction set.
 #if defined(__x86_64__)
-#define TORVEL_LANES 8
-#define TORVEL_ROW_CHUNK 32
-#define TORVEL_LANE_ENTRY castFrameTestAvx2
-#define TORVEL_PROJECT_ENTRY projectRowsAvx2
+#include "render/lanes_avx2.h"
+
+// The algorithm, over the operations above.
 #include "render/caster_lanes.inc"
+
+namespace torvel::lanes {
+void projectRowsAvx2(const float* numerators, const float* distances, int32_t* rows, int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
+}  // namespace torvel::lanes
 #endif

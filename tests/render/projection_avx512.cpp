@@ -2,9 +2,14 @@
 // for the test that holds it against the double quotient. Run only where
 // the processor has the instruction set.
 #if defined(__x86_64__)
-#define TORVEL_LANES 16
-#define TORVEL_ROW_CHUNK 64
-#define TORVEL_LANE_ENTRY castFrameTestAvx512
-#define TORVEL_PROJECT_ENTRY projectRowsAvx512
+#include "render/lanes_avx512.h"
+
+// The algorithm, over the operations above.
 #include "render/caster_lanes.inc"
+
+namespace torvel::lanes {
+void projectRowsAvx512(const float* numerators, const float* distances, int32_t* rows, int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
+}  // namespace torvel::lanes
 #endif

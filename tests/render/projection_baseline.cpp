@@ -2,9 +2,15 @@
 // for the test that holds it against the double quotient. Run only where
 // the processor has the instruction set.
 #if defined(__x86_64__)
-#define TORVEL_LANES 4
-#define TORVEL_ROW_CHUNK 16
-#define TORVEL_LANE_ENTRY castFrameTestBaseline
-#define TORVEL_PROJECT_ENTRY projectRowsBaseline
+#include "render/lanes_sse2.h"
+
+// The algorithm, over the operations above.
 #include "render/caster_lanes.inc"
+
+namespace torvel::lanes {
+void projectRowsBaseline(const float* numerators, const float* distances, int32_t* rows,
+                         int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
+}  // namespace torvel::lanes
 #endif

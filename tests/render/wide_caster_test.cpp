@@ -1,5 +1,6 @@
-// The wide caster against renderFrame, on every instruction set this machine
-// runs: random views of the demo world and of generated worlds (convex rooms,
+// The wide caster against renderFrame, on every path of kCasterPaths (a path
+// this processor lacks is reported as skipped) and on the plain vectors the
+// page would run: random views of the demo world and of generated worlds (convex rooms,
 // open sides, openings that loop, NaN and huge numbers), every quality,
 // frames in a row with the hit record carried over. Screen, hit record and
 // eye height must match to the byte.
@@ -20,6 +21,7 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "tests/support/demo_views.h"
+#include "tests/support/test_names.h"
 #include "world/movement.h"
 #include "world/tables.h"
 #include "world/world_model.h"
@@ -53,18 +55,24 @@ constexpr int kScale = 4;  // the sanitizers make every frame many times slower
 constexpr int kScale = 1;
 #endif
 
-// The wide caster's paths this machine runs, and the plain vectors the page
-// runs (as the baseline path, built without the processor's intrinsics).
+// The wide caster's paths, and the plain vectors the page would run (as the
+// baseline path, built without the processor's intrinsics).
 struct WidePath {
-  CasterPath path;
+  const CasterPath* path;
   bool plain;
 };
+void PrintTo(const WidePath& p, std::ostream* os) {
+  *os << (p.plain ? "plain" : p.path->name);
+}
 std::vector<WidePath> widePaths() {
   std::vector<WidePath> paths;
-  for (CasterPath p : {CasterPath::Baseline, CasterPath::Avx2, CasterPath::Avx512})
-    if (casterPathRuns(p)) paths.push_back({p, false});
-  paths.push_back({CasterPath::Baseline, true});
+  for (const CasterPath& p : kCasterPaths)
+    if (p.cast != nullptr) paths.push_back({&p, false});
+  paths.push_back({casterPathNamed("baseline"), true});
   return paths;
+}
+std::string widePathName(const ::testing::TestParamInfo<WidePath>& param) {
+  return testnames::caseName(param.index, param.param.plain ? "plain" : param.param.path->name);
 }
 
 // Two machines side by side: the reference and the wide caster on one path.
@@ -87,6 +95,11 @@ struct Pair {
     setDisplayMode(*refPc, DisplayMode::Graphics320x200);
     setDisplayMode(*widePc, DisplayMode::Graphics320x200);
     wideCaster.path = path.path;
+  }
+
+  // What the wide side counted of its path's frames.
+  const CasterCounts& counts() const {
+    return wideCaster.counts[casterPathIndex(*wideCaster.path)];
   }
 
   void setWorld(const WorldModel& world) {
@@ -112,7 +125,7 @@ struct Pair {
     copyScreenRows(*widePc, wideScreen.data());
     const Viewer& v = refWorld->viewer;
     auto where = [&] {
-      return ::testing::Message() << " (" << (plain ? "plain" : casterPathName(wideCaster.path))
+      return ::testing::Message() << " (" << (plain ? "plain" : wideCaster.path->name)
                                   << ", quality " << quality << ", viewer " << v.x << " " << v.y
                                   << " angle " << v.angle << " sector " << v.sector << ")";
     };
@@ -139,10 +152,16 @@ struct Pair {
   }
 };
 
-struct WideCasterTest : ::testing::Test {
+struct WideCasterTest : ::testing::TestWithParam<WidePath> {
   std::unique_ptr<AngleTables> tables = std::make_unique<AngleTables>();
   std::mt19937 random{20261224};
-  void SetUp() override { buildTables(*tables); }
+  void SetUp() override {
+    const CasterPath& path = *GetParam().path;
+    if (!casterPathRuns(path))
+      GTEST_SKIP() << "the " << path.name << " path needs " << path.needs
+                   << ", which this processor lacks";
+    buildTables(*tables);
+  }
 
   int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
   float real(float low, float high) {
@@ -151,22 +170,87 @@ struct WideCasterTest : ::testing::Test {
   bool chance(int percent) { return uniform(0, 99) < percent; }
 };
 
-TEST_F(WideCasterTest, EveryPathIsNamedAndTheWidestRuns) {
+TEST(CasterPathsTest, EveryPathIsNamedOnceAndTheDefaultRuns) {
+  ASSERT_GE(kCasterPathCount, 2u);
+  EXPECT_STREQ(kCasterPaths[0].name, "reference");
+  EXPECT_EQ(kCasterPaths[0].cast, nullptr);
+  for (const CasterPath& path : kCasterPaths) {
+    EXPECT_EQ(casterPathNamed(path.name), &path) << path.name;
+    EXPECT_EQ(&kCasterPaths[casterPathIndex(path)], &path) << path.name;
+  }
+  EXPECT_EQ(casterPathNamed("no such path"), nullptr);
   EXPECT_TRUE(casterPathRuns(widestCasterPath()));
-  EXPECT_TRUE(casterPathRuns(CasterPath::Baseline));
-  EXPECT_TRUE(casterPathRuns(chosenCasterPath()));
-  EXPECT_STREQ(casterPathName(CasterPath::Avx512), "avx512");
+  EXPECT_TRUE(casterPathRuns(defaultCasterPath()));
+  EXPECT_TRUE(defaultCasterPath().native);
+  ASSERT_NE(casterPathNamed("baseline"), nullptr);
+  EXPECT_TRUE(casterPathRuns(*casterPathNamed("baseline")));
+#if defined(__x86_64__)
+  // Every instruction set's path is built here; the default is the widest.
+  EXPECT_NE(casterPathNamed("avx2"), nullptr);
+  EXPECT_NE(casterPathNamed("avx512"), nullptr);
+  EXPECT_EQ(&defaultCasterPath(), &widestCasterPath());
+#else
+  EXPECT_STREQ(defaultCasterPath().name, "reference");
+#endif
 }
+
+// TORVEL_CASTER names a path; one the processor lacks, or a name no path
+// has, gives the default.
+struct ChosenPathCase {
+  const char* value;  // null: the variable unset
+};
+void PrintTo(const ChosenPathCase& c, std::ostream* os) {
+  *os << (c.value == nullptr ? "unset" : c.value);
+}
+struct ChosenPathTest : ::testing::TestWithParam<ChosenPathCase> {
+  std::string before;
+  bool wasSet = false;
+  void SetUp() override {
+    const char* value = std::getenv("TORVEL_CASTER");
+    wasSet = value != nullptr;
+    if (wasSet) before = value;
+  }
+  void TearDown() override {
+    if (wasSet)
+      ::setenv("TORVEL_CASTER", before.c_str(), 1);
+    else
+      ::unsetenv("TORVEL_CASTER");
+  }
+};
+std::string chosenPathName(const ::testing::TestParamInfo<ChosenPathCase>& param) {
+  return testnames::caseName(param.index,
+                             param.param.value == nullptr ? "unset" : param.param.value);
+}
+TEST_P(ChosenPathTest, IsTheNamedPathWhereItRuns) {
+  const char* value = GetParam().value;
+  if (value == nullptr)
+    ::unsetenv("TORVEL_CASTER");
+  else
+    ::setenv("TORVEL_CASTER", value, 1);
+  const CasterPath* named = value == nullptr ? nullptr : casterPathNamed(value);
+  const CasterPath& want =
+      named != nullptr && casterPathRuns(*named) ? *named : defaultCasterPath();
+  EXPECT_EQ(&chosenCasterPath(), &want);
+  const auto caster = std::make_unique<Caster>();
+  EXPECT_EQ(caster->path, &want);
+}
+INSTANTIATE_TEST_SUITE_P(Values, ChosenPathTest,
+                         ::testing::Values(ChosenPathCase{nullptr}, ChosenPathCase{"reference"},
+                                           ChosenPathCase{"baseline"}, ChosenPathCase{"avx2"},
+                                           ChosenPathCase{"avx512"}, ChosenPathCase{"AVX2"},
+                                           ChosenPathCase{""}, ChosenPathCase{"fastest"}),
+                         chosenPathName);
 
 // Views from random places inside the sectors, walks and turns as a user
 // would make them, and jumps to places, headings and sectors that no walk
 // reaches.
-TEST_F(WideCasterTest, DemoWorldMatchesTheReference) {
+TEST_P(WideCasterTest, DemoWorldMatchesTheReference) {
   const std::unique_ptr<demo::DemoWorld> loaded =
       demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
   ASSERT_NE(loaded, nullptr) << "the demo world does not load";
   const WorldModel* demo = loaded->world.get();
-  for (WidePath path : widePaths()) {
+  {
+    const WidePath path = GetParam();
     Pair pair(path);
     pair.setWorld(*demo);
     const int views = 3000 / kScale;
@@ -187,17 +271,22 @@ TEST_F(WideCasterTest, DemoWorldMatchesTheReference) {
       }
       ASSERT_TRUE(pair.frame(*tables, static_cast<int16_t>(uniform(0, 2))));
     }
+    // Every one of these frames is the lanes' own: none fell back.
+    EXPECT_EQ(pair.counts().drawn, static_cast<uint32_t>(pair.frames));
+    EXPECT_EQ(pair.counts().outside, 0u);
+    EXPECT_EQ(pair.counts().tooNear, 0u);
   }
 }
 
 // The caster keeps what it derives from a sector's walls from frame to
 // frame; walls edited between frames (a field, a whole record, the count of
 // walls) must be taken afresh.
-TEST_F(WideCasterTest, WallsEditedBetweenFramesMatchTheReference) {
+TEST_P(WideCasterTest, WallsEditedBetweenFramesMatchTheReference) {
   const std::unique_ptr<demo::DemoWorld> loaded =
       demo::loadDemoWorld(TORVEL_SOURCE_DIR, TORVEL_BINARY_DIR);
   ASSERT_NE(loaded, nullptr) << "the demo world does not load";
-  for (WidePath path : widePaths()) {
+  {
+    const WidePath path = GetParam();
     Pair pair(path);
     pair.setWorld(*loaded->world);
     const Viewer start = demo::randomView(*loaded, random);
@@ -233,6 +322,7 @@ TEST_F(WideCasterTest, WallsEditedBetweenFramesMatchTheReference) {
       *pair.refWorld = *pair.wideWorld;
       ASSERT_TRUE(pair.frame(*tables, 0)) << "edit " << edit;
     }
+    EXPECT_EQ(pair.counts().drawn, static_cast<uint32_t>(pair.frames));
   }
 }
 
@@ -244,13 +334,18 @@ void addWall(WorldModel& world, int sector, const Wall& wall) {
   world.walls[sector][++world.wallCount[sector]] = wall;
 }
 
-TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
+TEST_P(WideCasterTest, GeneratedWorldsMatchTheReference) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const float oddReals[] = {nan, inf, -inf, 3e38f, -3e38f, 1e-38f, 0.0f, -0.0f, 1e12f, 1e-12f};
   const int32_t oddInts[] = {INT32_MIN, INT32_MAX, 16777217, -16777217, 0, 1 << 30};
-  for (WidePath path : widePaths()) {
+  {
+    const WidePath path = GetParam();
     Pair pair(path);
+    // The frames of worlds with no hostile numbers whose viewer is in the
+    // tables: each the lanes' own.
+    uint32_t ownFrames = 0;
+    uint32_t ownDrawn = 0;
     const int worlds = 400 / kScale;
     for (int n = 0; n < worlds; ++n) {
       auto world = std::make_unique<WorldModel>();
@@ -312,9 +407,18 @@ TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
         pair.setViewer(v);
         const int16_t quality =
             static_cast<int16_t>(hostile && chance(5) ? uniform(-2, 5) : uniform(0, 2));
+        const uint32_t drawnBefore = pair.counts().drawn;
         ASSERT_TRUE(pair.frame(*tables, quality)) << "world " << n << " frame " << f;
+        if (!hostile) {
+          ++ownFrames;
+          ownDrawn += pair.counts().drawn - drawnBefore;
+        }
       }
     }
+    EXPECT_EQ(ownDrawn, ownFrames);
+    EXPECT_GT(ownFrames, 0u);
+    // Views and qualities outside the tables went to renderFrame.
+    EXPECT_GT(pair.counts().outside, 0u);
   }
 }
 
@@ -323,9 +427,13 @@ TEST_F(WideCasterTest, GeneratedWorldsMatchTheReference) {
 // crossings exactly at the viewer's own x or y or a unit in the last place
 // beside it, where the lanes' "beyond the viewer" bounds must agree with the
 // signs of the reference's differences.
-TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
+TEST_P(WideCasterTest, HostileWorldsMatchTheReference) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (WidePath path : widePaths()) {
+  {
+    const WidePath path = GetParam();
+    // Frames the lanes give up on (walls too near) and that renderFrame
+    // draws, variant by variant.
+    uint32_t tooNear[10] = {};
     for (int variant = 0; variant < 10; ++variant) {
       auto world = std::make_unique<WorldModel>();
       WorldModel& w = *world;
@@ -411,6 +519,20 @@ TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
           ASSERT_TRUE(pair.frame(*tables, quality)) << "variant " << variant;
         }
       }
+      tooNear[variant] = pair.counts().tooNear;
+      EXPECT_EQ(pair.counts().drawn + pair.counts().tooNear, static_cast<uint32_t>(pair.frames))
+          << "variant " << variant;
+    }
+    // The viewer on a wall or a hair's breadth from it (variants 0, 1, 5, 6
+    // and 7) needs the reference's rows; every other variant's frames are the
+    // lanes' own.
+    constexpr bool kWallAtTheViewer[10] = {true, true, false, false, false,
+                                           true, true, true,  false, false};
+    for (int variant = 0; variant < 10; ++variant) {
+      if (kWallAtTheViewer[variant])
+        EXPECT_GT(tooNear[variant], 0u) << "variant " << variant;
+      else
+        EXPECT_EQ(tooNear[variant], 0u) << "variant " << variant;
     }
   }
 }
@@ -419,7 +541,20 @@ TEST_F(WideCasterTest, HostileWorldsMatchTheReference) {
 // double quotient, against each variant's projection, which takes the single
 // quotient where that cannot round otherwise: random pairs, and pairs whose
 // quotient lies at or next to an odd multiple of 1/2, small and large.
-TEST(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
+struct ProjectionVariant {
+  const char* name;  // the path whose variant it is ("plain": the plain vectors)
+  lanes::ProjectRows project;
+};
+void PrintTo(const ProjectionVariant& v, std::ostream* os) {
+  *os << v.name;
+}
+struct WideProjectionTest : ::testing::TestWithParam<ProjectionVariant> {};
+
+TEST_P(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
+  const CasterPath* path = casterPathNamed(GetParam().name);
+  if (path != nullptr && !casterPathRuns(*path))
+    GTEST_SKIP() << "the " << path->name << " path needs " << path->needs
+                 << ", which this processor lacks";
   std::mt19937 rng(4096);
   std::vector<float> numerators, distances;
   auto add = [&](int32_t numerator, float distance) {
@@ -448,15 +583,10 @@ TEST(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
     const double q = static_cast<double>(numerators[i]) / static_cast<double>(distances[i]);
     want[i] = static_cast<int32_t>(std::nearbyint(q));  // |q| < 2^30
   }
-  std::vector<std::pair<const char*, lanes::ProjectRows>> variants = {
-      {"plain", lanes::projectRowsPlain}};
-#if defined(__x86_64__)
-  variants.push_back({"baseline", lanes::projectRowsBaseline});
-  if (casterPathRuns(CasterPath::Avx2)) variants.push_back({"avx2", lanes::projectRowsAvx2});
-  if (casterPathRuns(CasterPath::Avx512)) variants.push_back({"avx512", lanes::projectRowsAvx512});
-#endif
-  for (const auto& [name, project] : variants) {
+  {
+    const char* name = GetParam().name;
     std::vector<int32_t> rows(count);
+    const lanes::ProjectRows project = GetParam().project;
     project(numerators.data(), distances.data(), rows.data(), count);
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
@@ -468,6 +598,23 @@ TEST(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
     EXPECT_EQ(wrong, 0) << name;
   }
 }
+
+std::vector<ProjectionVariant> projectionVariants() {
+  std::vector<ProjectionVariant> variants = {{"plain", lanes::projectRowsPlain}};
+#if defined(__x86_64__)
+  variants.push_back({"baseline", lanes::projectRowsBaseline});
+  variants.push_back({"avx2", lanes::projectRowsAvx2});
+  variants.push_back({"avx512", lanes::projectRowsAvx512});
+#endif
+  return variants;
+}
+std::string projectionName(const ::testing::TestParamInfo<ProjectionVariant>& param) {
+  return testnames::caseName(param.index, param.param.name);
+}
+INSTANTIATE_TEST_SUITE_P(Variants, WideProjectionTest, ::testing::ValuesIn(projectionVariants()),
+                         projectionName);
+
+INSTANTIATE_TEST_SUITE_P(Paths, WideCasterTest, ::testing::ValuesIn(widePaths()), widePathName);
 
 }  // namespace
 }  // namespace torvel
