@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "is not finite",
   };
   for (const std::string& problem : worldfile::findProblems(world)) {
-    for (const char* text : ruledOut) {
-      if (problem.find(text) != std::string::npos) __builtin_trap();
+    for (const char* ruled : ruledOut) {
+      if (problem.find(ruled) != std::string::npos) __builtin_trap();
     }
   }
   return 0;

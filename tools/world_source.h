@@ -29,8 +29,8 @@ constexpr int kHeightLimit = 163;
 // A source the compiler refuses: the line the problem is on (1-based; the last
 // line for what is missing at the end) and the reason.
 struct SourceError : std::runtime_error {
-  SourceError(int line, const std::string& reason)
-      : std::runtime_error(reason), line(line), reason(reason) {}
+  SourceError(int lineNumber, const std::string& why)
+      : std::runtime_error(why), line(lineNumber), reason(why) {}
   int line;
   std::string reason;
 };

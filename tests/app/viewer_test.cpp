@@ -319,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path& f) { fs::permissions(f / "tsunami.rvx", fs::perms::none); },
                   line("torvel: cannot open 'tsunami.rvx': Permission denied; it reads as empty"),
                   true}),
-    [](const ::testing::TestParamInfo<FilesCase>& info) {
-      return testnames::caseName(info.index, info.param.about);
+    [](const ::testing::TestParamInfo<FilesCase>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param.about);
     });
 
 }  // namespace

@@ -368,8 +368,8 @@ TEST_P(TorvelDemo, StartsAsAPersonSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TorvelDemo, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DemoCase>& info) {
-                           return testnames::caseName(info.index, info.param.about);
+                         [](const ::testing::TestParamInfo<DemoCase>& caseInfo) {
+                           return testnames::caseName(caseInfo.index, caseInfo.param.about);
                          });
 
 }  // namespace

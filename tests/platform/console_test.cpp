@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"32767.5", O, 0}, AnswerCase{"-32769", O, 0},
                       AnswerCase{"1e5", O, 0}, AnswerCase{"123456789012", O, 0},
                       AnswerCase{"&H10000", O, 0}, AnswerCase{"&O200000", O, 0}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) {
-      return torvel::testnames::caseName(info.index, info.param.line);
+    [](const ::testing::TestParamInfo<AnswerCase>& caseInfo) {
+      return torvel::testnames::caseName(caseInfo.index, caseInfo.param.line);
     });
 
 TEST_F(Console, RefusedLinesAskAgainUntilOneIsTaken) {

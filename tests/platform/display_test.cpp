@@ -63,12 +63,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillBox,
                                            BoxCase{320, 0, 400, 199, 9, 1, 0, 0, 0, 0},
                                            BoxCase{kMin, kMin, kMax, kMax, 3, 0, 0, 319, 199, 3},
                                            BoxCase{kMax, 5, kMax, 5, 3, 1, 0, 0, 0, 0}),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) {
-                           const BoxCase& c = info.param;
+                         [](const ::testing::TestParamInfo<BoxCase>& caseInfo) {
+                           const BoxCase& c = caseInfo.param;
                            return torvel::testnames::caseName(
-                               info.index, std::to_string(c.x1) + " " + std::to_string(c.y1) + " " +
-                                               std::to_string(c.x2) + " " + std::to_string(c.y2) +
-                                               " colour " + std::to_string(c.colour));
+                               caseInfo.index, std::to_string(c.x1) + " " + std::to_string(c.y1) +
+                                                   " " + std::to_string(c.x2) + " " +
+                                                   std::to_string(c.y2) + " colour " +
+                                                   std::to_string(c.colour));
                          });
 
 TEST_F(Machine, RowCopyAndPixelReadsAgreeWithWhatWasPainted) {

@@ -219,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"other file cut", "other.bin", Make::Bytes, 10, 64, ""},
         NoteCase{"other file a folder", "other.bin", Make::Folder, 0, 64, ""},
         NoteCase{"other file a pipe", "other.bin", Make::Pipe, 0, 64, ""}),
-    [](const ::testing::TestParamInfo<NoteCase>& info) {
-      return testnames::caseName(info.index, info.param.about);
+    [](const ::testing::TestParamInfo<NoteCase>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param.about);
     });
 
 // A missing file that cannot be made (its folder is missing too).

@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a device", "/dev/null", Put::Nothing, "", "it is a device, not a file"},
         TargetCase{"a missing folder", "gone/session.script", Put::Nothing, "",
                    "No such file or directory"}),
-    [](const ::testing::TestParamInfo<TargetCase>& info) {
-      return testnames::caseName(info.index, info.param.about);
+    [](const ::testing::TestParamInfo<TargetCase>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param.about);
     });
 
 // The world's name while the world is missing: the viewer will make the

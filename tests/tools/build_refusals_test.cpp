@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "item A B C D E"},
         Refusal{"item value beyond 16 bits", box("a", 0, 0) + "item 1 2 65536 4 5\n" + kViewer, 6,
                 "item value 3"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) {
+    [](const ::testing::TestParamInfo<Refusal>& caseInfo) {
       std::string name;
-      for (char c : std::string(info.param.what))
+      for (char c : std::string(caseInfo.param.what))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });

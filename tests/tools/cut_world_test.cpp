@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Layout&) { return "inside the magic" + bytesOf(0, 5); }, false},
         Cut{"empty", [](const Layout&) -> size_t { return 0; },
             [](const Layout&) { return "before the magic" + bytesOf(0, 5); }, false}),
-    [](const ::testing::TestParamInfo<Cut>& info) {
-      return testnames::caseName(info.index, info.param.about);
+    [](const ::testing::TestParamInfo<Cut>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param.about);
     });
 
 }  // namespace

@@ -70,8 +70,8 @@ TEST_P(CommandHelp, GoesToStandardOutput) {
 INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp,
                          ::testing::Values("render", "walk", "play", "build", "dump", "check",
                                            "map", "palette"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return testnames::caseName(info.index, info.param);
+                         [](const ::testing::TestParamInfo<std::string>& caseInfo) {
+                           return testnames::caseName(caseInfo.index, caseInfo.param);
                          });
 
 TEST(RvxCommandLine, PlayHelpTellsTheTimedemoOptions) {
@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"palette", "grad.pal"},
                 "palette takes only options, not 'grad.pal'",
                 "usage: rvx palette -o FILE"}),
-    [](const ::testing::TestParamInfo<BadLine>& info) {
-      return testnames::caseName(info.index, joined(info.param.words));
+    [](const ::testing::TestParamInfo<BadLine>& caseInfo) {
+      return testnames::caseName(caseInfo.index, joined(caseInfo.param.words));
     });
 
 // ---- "-" ----
@@ -230,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Dash{"play", {"play", "-", "--state"}, "s.script", {"play", "s.script", "--state"}, ""},
         Dash{"palette", {"palette", "-o", "-"}, "", {"palette", "-o", "p.pal"}, "p.pal"}),
-    [](const ::testing::TestParamInfo<Dash>& info) {
-      return testnames::caseName(info.index, info.param.about);
+    [](const ::testing::TestParamInfo<Dash>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param.about);
     });
 
 TEST(RvxCommandLine, DumpShowsStandardInputByThatName) {
@@ -323,8 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"none", 0,
                     "no --palette and no grad.pal in the current folder: drawing in a grey "
                     "ramp"}),
-    [](const ::testing::TestParamInfo<PaletteCase>& info) {
-      return testnames::caseName(info.index, info.param.about);
+    [](const ::testing::TestParamInfo<PaletteCase>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param.about);
     });
 
 }  // namespace

@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "m.png",
                                "w.rvx",
                                "the output 'm.png' is the input 'w.rvx'; give another name"}),
-    [](const ::testing::TestParamInfo<SameFile>& info) {
-      return testnames::caseName(info.index, joined(info.param.words));
+    [](const ::testing::TestParamInfo<SameFile>& caseInfo) {
+      return testnames::caseName(caseInfo.index, joined(caseInfo.param.words));
     });
 
 // ---- A folder as the output ----
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"render", "w.rvx", "-o", "out.png"},
                       std::vector<std::string>{"map", "w.rvx", "-o", "out.png"},
                       std::vector<std::string>{"palette", "-o", "out.png"}),
-    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-      return testnames::caseName(info.index, info.param[0]);
+    [](const ::testing::TestParamInfo<std::vector<std::string>>& caseInfo) {
+      return testnames::caseName(caseInfo.index, caseInfo.param[0]);
     });
 
 // ---- Write errors ----
@@ -184,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteError{{"--help"}, kFull, 1, kFullOutput},
         WriteError{{"--version"}, kFull, 1, kFullOutput},
         WriteError{{"dump", "--help"}, kFull, 1, kFullOutput}),
-    [](const ::testing::TestParamInfo<WriteError>& info) {
-      return testnames::caseName(info.index, joined(info.param.words) + " " + info.param.redirect);
+    [](const ::testing::TestParamInfo<WriteError>& caseInfo) {
+      return testnames::caseName(caseInfo.index,
+                                 joined(caseInfo.param.words) + " " + caseInfo.param.redirect);
     });
 
 // ---- A failed write ----
@@ -224,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         OldOutput{{"render", "w.rvx", "--steps", "frame,frame", "-o", "f%d.png"}, "f1.png"},
         OldOutput{{"map", "w.rvx", "-o", "old.png"}, "old.png"},
         OldOutput{{"palette", "-o", "old.pal"}, "old.pal"}),
-    [](const ::testing::TestParamInfo<OldOutput>& info) {
-      return testnames::caseName(info.index, joined(info.param.words));
+    [](const ::testing::TestParamInfo<OldOutput>& caseInfo) {
+      return testnames::caseName(caseInfo.index, joined(caseInfo.param.words));
     });
 
 // A symbolic link to an output stays a link to the new file.
@@ -312,9 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
             InputKind{"device", "/dev/zero", "'/dev/zero' is a device, not a file"},
             InputKind{"over long", "big", "'big' is larger than KIND can be (LIMIT bytes)"},
             InputKind{"missing", "absent", "cannot open 'absent': No such file or directory"})),
-    [](const ::testing::TestParamInfo<std::tuple<BadInput, InputKind>>& info) {
-      return testnames::caseName(info.index, std::string(std::get<0>(info.param).about) + " " +
-                                                 std::get<1>(info.param).about);
+    [](const ::testing::TestParamInfo<std::tuple<BadInput, InputKind>>& caseInfo) {
+      return testnames::caseName(caseInfo.index, std::string(std::get<0>(caseInfo.param).about) +
+                                                     " " + std::get<1>(caseInfo.param).about);
     });
 
 }  // namespace
