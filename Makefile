@@ -2,6 +2,10 @@
 .PHONY: all deps build build-viewer test asan-test run package bench timedemo timedemo-run fuzz format clean web serve-web web-test web-bench
 
 JOBS ?= $(shell nproc)
+# The preset (CMakePresets.json) of the desktop build in build/ that build,
+# test and web use: default, or ci (every warning an error), which .ci/run
+# sets.
+PRESET ?= default
 
 all: build
 
@@ -9,8 +13,8 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake --preset default -DTORVEL_BUILD_TESTS=ON -DTORVEL_BUILD_BENCH=ON >/dev/null
-	@cmake --build --preset default -j $(JOBS)
+	@cmake --preset $(PRESET) -DTORVEL_BUILD_TESTS=ON -DTORVEL_BUILD_BENCH=ON >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # The programs and the demo world alone: only what they need is installed,
 # and the tests and benchmarks are not built.
@@ -20,20 +24,17 @@ build-viewer:
 	@cmake --build --preset default -j $(JOBS)
 
 test: build
-	@ctest --preset default
+	@ctest --preset $(PRESET)
 	@bash scripts/web-test.sh
 
 # The page: one HTML file, build-web/torvel.html. The demo world, palette and
 # console font come from the desktop build's own tools.
-EMSDK_ENV = NODE_PATH=/usr/share/nodejs
 web: deps
 	@bash scripts/install-deps.sh web
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS) --target torvel_data torvel_console_font
-	@$(EMSDK_ENV) emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DTORVEL_WEB_DATA=$(CURDIR)/build/data \
-	  -DTORVEL_CONSOLE_FONT_SOURCE=$(CURDIR)/build/platform/view/console_font.cpp >/dev/null
-	@$(EMSDK_ENV) cmake --build build-web -j $(JOBS)
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target torvel_data torvel_console_font
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
 	@cp build-web/app/torvel.html build-web/torvel.html
 	@echo "make web: wrote build-web/torvel.html (open it in a browser, or: make serve-web)"
 
