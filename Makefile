@@ -79,7 +79,7 @@ timedemo: build
 	@$(MAKE) --no-print-directory timedemo-run
 
 timedemo-run:
-	@cd build/data && ../tools/rvx play --timedemo ../../data/tour.script
+	@cd build/data && ../app/rvx play --timedemo ../../data/tour.script
 
 # Runs every fuzz target for FUZZ_SECONDS seconds each, with FUZZ_JOBS worker
 # processes (default: one per core).

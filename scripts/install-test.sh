@@ -182,23 +182,27 @@ if [[ $mode == tree ]]; then
     [[ -z $warnings ]] || fail "man -l $name: $warnings"
     warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
     [[ -z $warnings ]] || fail "groff -man -ww $name: $warnings"
-    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "$name shows no NAME"
+    grep -q '^NAME' <<<"$(MANWIDTH=80 man -l "$page" 2>/dev/null)" || fail "$name shows no NAME"
   done
 
   # Every option the programs' help names is in their manual page, and every
-  # option of rvx in its completion; every variable of their help too.
+  # option of rvx in its completion; every variable of their help too. (A
+  # text is taken whole before grep looks at it: a grep -q that stops early
+  # would fail the pipe under pipefail.)
   manual_text() { zcat "$installed/share/man/$1.gz" | sed 's/\\-/-/g'; }
   rvx_help=$(for command in "" render walk play build dump check map palette; do
     as_person rvx $command --help; done)
+  rvx_manual=$(manual_text man1/rvx.1)
   for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$rvx_help" | tr -d ' [' | sort -u); do
-    manual_text man1/rvx.1 | grep -q -- "$option" || fail "rvx(1) does not name $option"
+    grep -q -- "$option" <<<"$rvx_manual" || fail "rvx(1) does not name $option"
     grep -q -- "$option" "$installed/share/bash-completion/completions/rvx" ||
       fail "rvx's completion lacks $option"
   done
   for program in torvel torvel-demo; do
     help=$(as_person "$program" --help)
+    manual=$(manual_text "man6/$program.6")
     for word in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*|[A-Z][A-Z_]*_[A-Z]+' <<<"$help" | tr -d ' [' | sort -u); do
-      manual_text "man6/$program.6" | grep -q -- "$word" || fail "$program(6) does not name $word"
+      grep -q -- "$word" <<<"$manual" || fail "$program(6) does not name $word"
     done
   done
 
@@ -280,7 +284,7 @@ if [[ $mode == window ]]; then
   for file in tsunami.rvx grad.pal; do
     cmp -s "$folder/$file" "$installed/share/torvel/$file" || fail "the first start did not copy $file"
   done
-  xprop -id "$wid" WM_CLASS | grep -q '"torvel"' ||
+  grep -q '"torvel"' <<<"$(xprop -id "$wid" WM_CLASS)" ||
     fail "the window's class is not torvel, as the menu entry's StartupWMClass says: $(xprop -id "$wid" WM_CLASS)"
   expect_title first
   xdotool windowfocus --sync "$wid" 2>/dev/null

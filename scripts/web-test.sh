@@ -25,5 +25,5 @@ modules=$(bash scripts/browser-tools.sh) ||
   skip "playwright-core could not be installed from the npm registry (scripts/browser-tools.sh)"
 
 echo "web-test: playing the window's test input in $chromium"
-node tests/web/page_test.js build-web/torvel.html build/tests/sdl_reference build/tools/rvx \
+node tests/web/page_test.js build-web/torvel.html build/tests/sdl_reference build/app/rvx \
   "$PWD" "$modules" "$chromium"

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTorvel = std::string(TORVEL_BINARY_DIR) + "/app/torvel";
-const std::string kRvx = std::string(TORVEL_BINARY_DIR) + "/tools/rvx";
+const std::string kRvx = std::string(TORVEL_BINARY_DIR) + "/app/rvx";
 const std::string kDemoDir = std::string(TORVEL_BINARY_DIR) + "/data";
 
 std::string contentsOf(const fs::path& path) {

@@ -19,7 +19,7 @@
 
 namespace torvel::testing {
 
-inline const std::string kRvx = std::string(TORVEL_BINARY_DIR) + "/tools/rvx";
+inline const std::string kRvx = std::string(TORVEL_BINARY_DIR) + "/app/rvx";
 inline const std::string kDemoWorld = std::string(TORVEL_BINARY_DIR) + "/data/tsunami.rvx";
 inline const std::string kDemoSource = std::string(TORVEL_SOURCE_DIR) + "/data/tsunami.world";
 

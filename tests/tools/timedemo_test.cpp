@@ -105,7 +105,7 @@ double word(const std::string& line, const std::string& name) {
 
 std::string runRvx(const std::string& arguments) {
   const std::string command =
-      std::string(TORVEL_BINARY_DIR) + "/tools/rvx " + arguments + " 2>/dev/null";
+      std::string(TORVEL_BINARY_DIR) + "/app/rvx " + arguments + " 2>/dev/null";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string out;
