@@ -15,15 +15,17 @@ namespace torvel::lanes {
 // first visit in a frame (the quadrants depend on the viewer's position).
 // What depends on the walls alone is kept from frame to frame for as long as
 // the sector's wall records stay as they were taken.
-struct SectorWalls {
+struct alignas(64) SectorWalls {
   // The values taken a vector of walls at a time are held for 64 walls, the
   // slots past the sector's last wall zero or as an earlier world left them.
   static constexpr int kLanes = 64;
-  int32_t count;                   // -1: not gathered yet this frame
-  int32_t derivedCount = -1;       // the walls taken, -1 for none yet
-  Wall derivedFrom[kWallSlots];    // their records as the world held them
-  int32_t shade[kWallSlots];       // the wall's colour
-  int32_t neighbour[kLanes] = {};  // the sector beyond, as the world holds it
+  int32_t count;                 // -1: not gathered yet this frame
+  int32_t derivedCount = -1;     // the walls taken, -1 for none yet
+  Wall derivedFrom[kWallSlots];  // their records as the world held them
+  int32_t shade[kWallSlots];     // the wall's colour
+  // (The arrays read a vector at a time start on a cache line of 64 bytes,
+  // so that no vector of them straddles two lines.)
+  alignas(64) int32_t neighbour[kLanes] = {};  // the sector beyond, as the world holds it
   // The floor numerator of the sector beyond where there is one (0 where
   // not: no lane goes on there).
   float neighbourNumerator[kLanes] = {};
@@ -33,7 +35,7 @@ struct SectorWalls {
   // the rays' side of the viewer for each x sign (pos +1, neg -1).
   double slopeWide[kWallSlots];
   double interceptWide[kWallSlots];
-  float lowPos[kLanes] = {};
+  alignas(64) float lowPos[kLanes] = {};
   float lowNeg[kLanes] = {};
   float highPos[kLanes] = {};
   float highNeg[kLanes] = {};
@@ -59,7 +61,7 @@ struct WallCache {
 // before it).
 constexpr int kBoxesPerColumn = 130;  // a floor and a riser a sector step, 65 steps at most
 constexpr int kCastsPerFrame = 320;
-struct FrameBoxes {
+struct alignas(64) FrameBoxes {
   // Group by group (as many neighbouring casts as there are lanes), box by
   // box in the order of the steps, lane by lane: the row each floor or riser
   // box starts at (200 where the lane paints none) and its colour.

@@ -187,11 +187,5 @@ using portable::minF;
 using portable::noLanesMask;
 using portable::runOn;
 
-// Tuning: each group's rays set up just before it is cast (setting up every
-// group first was slower with 8 lanes); the first lane's next sector not
-// guessed.
-constexpr bool kRaysFirst = false;
-constexpr bool kGuessSteps = false;
-
 }  // namespace
 }  // namespace torvel::lanes

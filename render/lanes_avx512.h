@@ -227,11 +227,5 @@ using portable::maxF;
 using portable::minF;
 using portable::paintFrom;
 
-// Tuning: the rays of every group set up before any is cast; the first
-// lane's next sector guessed from the group before (it pays where the lanes
-// are wide and a step waits most on the one before).
-constexpr bool kRaysFirst = true;
-constexpr bool kGuessSteps = true;
-
 }  // namespace
 }  // namespace torvel::lanes

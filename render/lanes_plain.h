@@ -66,10 +66,5 @@ using portable::runOn;
 using portable::tangents;
 using portable::wallOverCeiling;
 
-// Tuning: the rays of every group set up before any is cast; the first
-// lane's next sector not guessed.
-constexpr bool kRaysFirst = true;
-constexpr bool kGuessSteps = false;
-
 }  // namespace
 }  // namespace torvel::lanes

@@ -108,11 +108,5 @@ using portable::runOn;
 using portable::tangents;
 using portable::wallOverCeiling;
 
-// Tuning: the rays of every group set up before any is cast (a group's first
-// walls then need not wait on its set-up); the first lane's next sector not
-// guessed.
-constexpr bool kRaysFirst = true;
-constexpr bool kGuessSteps = false;
-
 }  // namespace
 }  // namespace torvel::lanes
