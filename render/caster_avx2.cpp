@@ -11,5 +11,8 @@ namespace torvel::lanes {
 bool castFrameAvx2(const FrameJob& job) {
   return castFrameLanes(job);
 }
+void projectRowsAvx2(const float* numerators, const float* distances, int32_t* rows, int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
 }  // namespace torvel::lanes
 #endif

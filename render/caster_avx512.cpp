@@ -11,5 +11,8 @@ namespace torvel::lanes {
 bool castFrameAvx512(const FrameJob& job) {
   return castFrameLanes(job);
 }
+void projectRowsAvx512(const float* numerators, const float* distances, int32_t* rows, int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
 }  // namespace torvel::lanes
 #endif

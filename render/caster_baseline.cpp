@@ -13,4 +13,8 @@ namespace torvel::lanes {
 bool castFrameBaseline(const FrameJob& job) {
   return castFrameLanes(job);
 }
+void projectRowsBaseline(const float* numerators, const float* distances, int32_t* rows,
+                         int count) {
+  projectRowsLanes(numerators, distances, rows, count);
+}
 }  // namespace torvel::lanes

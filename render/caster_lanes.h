@@ -100,4 +100,15 @@ bool castFrameAvx2(const FrameJob& job);
 bool castFrameAvx512(const FrameJob& job);
 #endif
 
+// Each variant's projection of rows alone, for the test that holds it
+// against the rounded double quotient: `count` lanes (a multiple of 16), all
+// counted; a refused group (too near) gives INT32_MIN in its lanes.
+using ProjectRows = void (*)(const float* numerators, const float* distances, int32_t* rows,
+                             int count);
+void projectRowsBaseline(const float* numerators, const float* distances, int32_t* rows, int count);
+#if defined(__x86_64__)
+void projectRowsAvx2(const float* numerators, const float* distances, int32_t* rows, int count);
+void projectRowsAvx512(const float* numerators, const float* distances, int32_t* rows, int count);
+#endif
+
 }  // namespace torvel::lanes

@@ -18,6 +18,8 @@ struct CasterPath {
   bool (*runs)();     // whether this processor has it
   // The wide caster's entry for this path; null for renderFrame itself.
   bool (*cast)(const lanes::FrameJob& job);
+  // The same variant's projection of rows (for its test); null likewise.
+  lanes::ProjectRows projectRows;
   // Built with the processor's own vector instructions (the plain vectors
   // of a target without an operations header of its own are not, and are
   // never the default).
@@ -33,13 +35,16 @@ bool processorHasAvx512();
 // wherever its instruction set can be compiled (every x86-64 build has all
 // of them); whether it runs is asked of the processor.
 inline constexpr CasterPath kCasterPaths[] = {
-    {"reference", "nothing", processorRunsAnyPath, nullptr, true},
+    {"reference", "nothing", processorRunsAnyPath, nullptr, nullptr, true},
 #if defined(__x86_64__)
-    {"baseline", "SSE2", processorRunsAnyPath, lanes::castFrameBaseline, true},
-    {"avx2", "AVX2", processorHasAvx2, lanes::castFrameAvx2, true},
-    {"avx512", "AVX-512 (F, BW, DQ, VL and CD)", processorHasAvx512, lanes::castFrameAvx512, true},
+    {"baseline", "SSE2", processorRunsAnyPath, lanes::castFrameBaseline, lanes::projectRowsBaseline,
+     true},
+    {"avx2", "AVX2", processorHasAvx2, lanes::castFrameAvx2, lanes::projectRowsAvx2, true},
+    {"avx512", "AVX-512 (F, BW, DQ, VL and CD)", processorHasAvx512, lanes::castFrameAvx512,
+     lanes::projectRowsAvx512, true},
 #else
-    {"baseline", "nothing", processorRunsAnyPath, lanes::castFrameBaseline, false},
+    {"baseline", "nothing", processorRunsAnyPath, lanes::castFrameBaseline,
+     lanes::projectRowsBaseline, false},
 #endif
 };
 inline constexpr size_t kCasterPathCount = std::size(kCasterPaths);

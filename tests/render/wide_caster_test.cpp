@@ -36,16 +36,9 @@
 
 namespace torvel {
 namespace lanes {
-bool castFramePlain(const FrameJob& job);  // plain_caster.cpp
-// Each variant's projection of rows (plain_caster.cpp, projection_*.cpp).
-using ProjectRows = void (*)(const float* numerators, const float* distances, int32_t* rows,
-                             int count);
+// The plain vectors' variant (plain_caster.cpp).
+bool castFramePlain(const FrameJob& job);
 void projectRowsPlain(const float*, const float*, int32_t*, int);
-#if defined(__x86_64__)
-void projectRowsBaseline(const float*, const float*, int32_t*, int);
-void projectRowsAvx2(const float*, const float*, int32_t*, int);
-void projectRowsAvx512(const float*, const float*, int32_t*, int);
-#endif
 }  // namespace lanes
 namespace {
 
@@ -542,16 +535,16 @@ TEST_P(WideCasterTest, HostileWorldsMatchTheReference) {
 // quotient where that cannot round otherwise: random pairs, and pairs whose
 // quotient lies at or next to an odd multiple of 1/2, small and large.
 struct ProjectionVariant {
-  const char* name;  // the path whose variant it is ("plain": the plain vectors)
+  const CasterPath* path;  // null: the plain vectors
   lanes::ProjectRows project;
 };
 void PrintTo(const ProjectionVariant& v, std::ostream* os) {
-  *os << v.name;
+  *os << (v.path == nullptr ? "plain" : v.path->name);
 }
 struct WideProjectionTest : ::testing::TestWithParam<ProjectionVariant> {};
 
 TEST_P(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
-  const CasterPath* path = casterPathNamed(GetParam().name);
+  const CasterPath* path = GetParam().path;
   if (path != nullptr && !casterPathRuns(*path))
     GTEST_SKIP() << "the " << path->name << " path needs " << path->needs
                  << ", which this processor lacks";
@@ -584,7 +577,7 @@ TEST_P(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
     want[i] = static_cast<int32_t>(std::nearbyint(q));  // |q| < 2^30
   }
   {
-    const char* name = GetParam().name;
+    const char* name = path == nullptr ? "plain" : path->name;
     std::vector<int32_t> rows(count);
     const lanes::ProjectRows project = GetParam().project;
     project(numerators.data(), distances.data(), rows.data(), count);
@@ -599,17 +592,17 @@ TEST_P(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
   }
 }
 
+// Every wide path's variant, and the plain vectors'.
 std::vector<ProjectionVariant> projectionVariants() {
-  std::vector<ProjectionVariant> variants = {{"plain", lanes::projectRowsPlain}};
-#if defined(__x86_64__)
-  variants.push_back({"baseline", lanes::projectRowsBaseline});
-  variants.push_back({"avx2", lanes::projectRowsAvx2});
-  variants.push_back({"avx512", lanes::projectRowsAvx512});
-#endif
+  std::vector<ProjectionVariant> variants;
+  for (const CasterPath& p : kCasterPaths)
+    if (p.projectRows != nullptr) variants.push_back({&p, p.projectRows});
+  variants.push_back({nullptr, lanes::projectRowsPlain});
   return variants;
 }
 std::string projectionName(const ::testing::TestParamInfo<ProjectionVariant>& param) {
-  return testnames::caseName(param.index, param.param.name);
+  return testnames::caseName(param.index,
+                             param.param.path == nullptr ? "plain" : param.param.path->name);
 }
 INSTANTIATE_TEST_SUITE_P(Variants, WideProjectionTest, ::testing::ValuesIn(projectionVariants()),
                          projectionName);
