@@ -18,6 +18,7 @@
 
 #include "app/program.h"
 #include "platform/file_io.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/test_names.h"
 #include "torvel_version.h"
 
@@ -105,28 +106,16 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
   return names;
 }
 
-// A scratch folder, removed with all it holds.
-struct Scratch {
-  Scratch() : path(newFolder("/tmp/torvel-viewer-XXXXXX")) {}
-  ~Scratch() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::directory_iterator(path, ignored)) {
-      if (!entry.is_symlink())
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(path, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  fs::path path;
+// A scratch folder, removed with all it holds (made readable again first).
+struct Scratch : testing::ScratchFolder {
+  Scratch() : ScratchFolder("torvel-viewer") {}
 };
 
 // ---- torvel --help, --version and other arguments ----
 
 TEST(Torvel, HelpSaysWhatItIsItsFilesControlsAndVariablesAndMakesNothing) {
   Scratch folder;
-  const Outcome run = runIn(folder.path, kTorvel, {"--help"}, {"TORVEL_RECORD=session.script"});
+  const Outcome run = runIn(folder.path(), kTorvel, {"--help"}, {"TORVEL_RECORD=session.script"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("usage: torvel [--help | --version]\n", 0), 0u) << run.out;
@@ -138,16 +127,17 @@ TEST(Torvel, HelpSaysWhatItIsItsFilesControlsAndVariablesAndMakesNothing) {
   for (const char* word : {"TORVEL_SQUARE_PIXELS", "TORVEL_MOUSE_SENSITIVITY", "SDL_VIDEODRIVER"})
     EXPECT_NE(run.out.find(word), std::string::npos) << "no '" << word << "' in:\n" << run.out;
 #endif
-  EXPECT_EQ(entriesOf(folder.path), std::vector<std::string>{});
+  EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
 }
 
 TEST(Torvel, VersionIsTheProjectsAndMakesNothing) {
   Scratch folder;
-  const Outcome run = runIn(folder.path, kTorvel, {"--version"}, {"TORVEL_RECORD=session.script"});
+  const Outcome run =
+      runIn(folder.path(), kTorvel, {"--version"}, {"TORVEL_RECORD=session.script"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string("torvel ") + kVersion + "\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(entriesOf(folder.path), std::vector<std::string>{});
+  EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
 }
 
 // Help that cannot be written says so and fails.
@@ -160,7 +150,7 @@ TEST(Torvel, HelpThatCannotBeWrittenFails) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(full, 1);
     ::dup2(null, 2);
-    if (::chdir(folder.path.c_str()) != 0) ::_exit(126);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     ::execl(kTorvel.c_str(), kTorvel.c_str(), "--help", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -168,16 +158,16 @@ TEST(Torvel, HelpThatCannotBeWrittenFails) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(entriesOf(folder.path), std::vector<std::string>{});
+  EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
 }
 
 // Any other argument: one line each, and the program does what it does
 // without them (here, with no display, what it does then).
 TEST(Torvel, OtherArgumentsAreNamedAndIgnored) {
   Scratch folder;
-  const Outcome plain = runIn(folder.path, kTorvel, {});
-  for (const std::string& name : entriesOf(folder.path)) fs::remove_all(folder.path / name);
-  const Outcome given = runIn(folder.path, kTorvel, {"-f", "my world.rvx"});
+  const Outcome plain = runIn(folder.path(), kTorvel, {});
+  for (const std::string& name : entriesOf(folder.path())) fs::remove_all(folder.path() / name);
+  const Outcome given = runIn(folder.path(), kTorvel, {"-f", "my world.rvx"});
   EXPECT_EQ(given.status, plain.status);
   EXPECT_EQ(given.out, plain.out);
   EXPECT_EQ(given.err,
@@ -214,22 +204,22 @@ TEST_P(ViewerNotes, OneLineForEachFileThenPlaysAsBefore) {
   // Root reads a file without read permission: run as nobody then.
   const bool asNobody = c.needsNonRoot && ::geteuid() == 0;
   Scratch folder;
-  if (asNobody) fs::permissions(folder.path, fs::perms::all);
-  fs::copy_file(kDemoDir + "/tsunami.rvx", folder.path / "tsunami.rvx");
-  fs::copy_file(kDemoDir + "/grad.pal", folder.path / "grad.pal");
-  c.make(folder.path);
-  std::ofstream(folder.path / "run.script") << kScript;
+  if (asNobody) fs::permissions(folder.path(), fs::perms::all);
+  fs::copy_file(kDemoDir + "/tsunami.rvx", folder.path() / "tsunami.rvx");
+  fs::copy_file(kDemoDir + "/grad.pal", folder.path() / "grad.pal");
+  c.make(folder.path());
+  std::ofstream(folder.path() / "run.script") << kScript;
   auto bytesOf = [&](const char* name) {
-    const fs::path p = folder.path / name;
+    const fs::path p = folder.path() / name;
     return fs::is_regular_file(p) && !fs::is_symlink(p) ? contentsOf(p) : std::string("-");
   };
   const std::string world = bytesOf("tsunami.rvx");
   const std::string palette = bytesOf("grad.pal");
 
-  const Outcome run = runIn(folder.path, kRvx, {"play", "run.script"}, {}, asNobody);
+  const Outcome run = runIn(folder.path(), kRvx, {"play", "run.script"}, {}, asNobody);
   if (asNobody && run.status == 127) GTEST_SKIP() << "the user nobody cannot run " << kRvx;
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, c.notes(folder.path));
+  EXPECT_EQ(run.err, c.notes(folder.path()));
   EXPECT_NE(run.out.find("\nAverage FPS:"), std::string::npos) << "not played to the end:\n"
                                                                << run.out;
   if (world != "-") {

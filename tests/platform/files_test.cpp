@@ -225,10 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A missing file that cannot be made (its folder is missing too).
 TEST(FileNotesMissing, AFileThatCannotBeMadeReadsAsEmptyAndSaysWhy) {
-  char name[] = "/tmp/torvel-notes-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  const fs::path previous = fs::current_path();
-  fs::current_path(name);
+  testing::InScratchFolder folder("torvel-notes");
+  ASSERT_TRUE(folder.made());
   static constexpr DataFileExpectation kInMissingFolder[] = {
       {"gone/grad.pal", 768, 0, nullptr, "all colours black", "colours", "are black"}};
   VirtualClock clock;
@@ -240,8 +238,6 @@ TEST(FileNotesMissing, AFileThatCannotBeMadeReadsAsEmptyAndSaysWhy) {
   closeDataFile(*pc, f);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists("gone"));
-  fs::current_path(previous);
-  fs::remove_all(name);
   EXPECT_EQ(said,
             "torvel: 'gone/grad.pal' is missing and cannot be created: No such file or directory; "
             "it reads as empty (all colours black)\n");
@@ -250,10 +246,8 @@ TEST(FileNotesMissing, AFileThatCannotBeMadeReadsAsEmptyAndSaysWhy) {
 // A file that changes into another kind of trouble between loads is noted
 // again; the same trouble once.
 TEST(FileNotesMissing, EachThingIsSaidOnceARun) {
-  char name[] = "/tmp/torvel-notes-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  const fs::path previous = fs::current_path();
-  fs::current_path(name);
+  testing::InScratchFolder folder("torvel-notes");
+  ASSERT_TRUE(folder.made());
   VirtualClock clock;
   auto pc = std::make_unique<Pc>(clock, nullptr);
   expectDataFiles(*pc, kExpected, 2);
@@ -274,9 +268,7 @@ TEST(FileNotesMissing, EachThingIsSaidOnceARun) {
   load();
   load();
   const std::string said = ::testing::internal::GetCapturedStderr();
-  fs::current_path(previous);
-  fs::remove_all(name);
-  EXPECT_EQ(said, "torvel: 'grad.pal' was missing; created it empty in '" + std::string(name) +
+  EXPECT_EQ(said, "torvel: 'grad.pal' was missing; created it empty in '" + folder.path().string() +
                       "' (all colours black)\n"
                       "torvel: 'grad.pal' has 10 bytes, not 768: the colours past byte 10 are "
                       "black\n"

@@ -14,6 +14,7 @@
 #include "platform/pc.h"
 #include "platform/recorder.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/scratch_folder.h"
 
 namespace torvel {
 namespace {
@@ -28,10 +29,8 @@ constexpr DataFileExpectation kExpected[] = {
 };
 
 TEST(FileNoteAllocations, LoadsThatNoteTheirFilesAllocateNothing) {
-  char name[] = "/tmp/torvel-notes-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  const fs::path previous = fs::current_path();
-  fs::current_path(name);
+  testing::InScratchFolder folder("torvel-notes");
+  ASSERT_TRUE(folder.made());
   std::ofstream("grad.pal", std::ios::binary) << std::string(700, 'a');
   fs::create_directory("tsunami.rvx");
   std::ofstream("cut.rvx", std::ios::binary) << std::string(10, 'b');
@@ -55,8 +54,6 @@ TEST(FileNoteAllocations, LoadsThatNoteTheirFilesAllocateNothing) {
   const uint64_t after = allocationCount();
   const std::string said = ::testing::internal::GetCapturedStderr();
   pc->recorder = nullptr;
-  fs::current_path(previous);
-  fs::remove_all(name);
 
   EXPECT_EQ(after - before, 0u) << "operator new calls";
   // Each file was noted, once.
