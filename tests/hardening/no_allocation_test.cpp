@@ -127,7 +127,7 @@ void buildTwoRooms(WorldModel& world) {
 
 // Runs the test in a folder of its own that holds the palette file the main
 // loop loads.
-class InScratchFolder : public ::testing::Test {
+class WithPalette : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.made());
@@ -141,7 +141,7 @@ class InScratchFolder : public ::testing::Test {
   testing::InScratchFolder folder_{"torvel-noalloc"};
 };
 
-TEST_F(InScratchFolder, MainLoopAllocatesNothingAfterTheFirstPass) {
+TEST_F(WithPalette, MainLoopAllocatesNothingAfterTheFirstPass) {
   auto state = std::make_unique<SystemState>();
   buildTables(state->tables);
   buildTwoRooms(state->world);
@@ -166,7 +166,7 @@ TEST_F(InScratchFolder, MainLoopAllocatesNothingAfterTheFirstPass) {
 
 // Recording the session to a file allocates nothing during play either: the
 // recorder composes its lines in fixed buffers and writes them unbuffered.
-TEST_F(InScratchFolder, RecordingAllocatesNothingAfterTheFirstPass) {
+TEST_F(WithPalette, RecordingAllocatesNothingAfterTheFirstPass) {
   auto state = std::make_unique<SystemState>();
   buildTables(state->tables);
   buildTwoRooms(state->world);
