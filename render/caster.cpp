@@ -77,123 +77,159 @@ int16_t columnRayAngle(const AngleTables& tables, int16_t angle, int column) {
   return static_cast<int16_t>(ray);
 }
 
+namespace {
+
+// The viewer's place and heading, as every ray of a frame reads them.
+struct FrameView {
+  double cosHeading;
+  double sinHeading;
+  double viewX;
+  double viewY;
+};
+
+// A column's ray: the quadrant it points into and its line y = slope x + b.
+struct ColumnRay {
+  int xSign;
+  int ySign;
+  double slope;
+  double intercept;
+};
+
+ColumnRay columnRay(const AngleTables& tables, const Viewer& viewer, const FrameView& view,
+                    int column) {
+  const int rayAngle = columnRayAngle(tables, viewer.angle, column);
+  ColumnRay ray{};
+  if (rayAngle <= kQuarterTurn) {
+    ray.xSign = 1, ray.ySign = 1;
+  } else if (rayAngle <= 2 * kQuarterTurn) {
+    ray.xSign = -1, ray.ySign = 1;
+  } else if (rayAngle <= 3 * kQuarterTurn) {
+    ray.xSign = -1, ray.ySign = -1;
+  } else {
+    ray.xSign = 1, ray.ySign = -1;
+  }
+  const float raySlope = tables.tanTable[rayAngle];
+  const float rayIntercept =
+      static_cast<float>(-static_cast<double>(raySlope) * view.viewX + view.viewY);
+  ray.slope = raySlope;
+  ray.intercept = rayIntercept;
+  return ray;
+}
+
+// The nearest wall of `sector` that the ray meets beyond `lowerBound`, along
+// the view direction; kFarDistance when it meets none. The wall met is noted
+// in `hitWall` and its slope in `shadeSlope`, which otherwise keep what they
+// held.
+float nearestWall(const WorldModel& world, int sector, const ColumnRay& ray, const FrameView& view,
+                  float lowerBound, int16_t& hitWall, float& shadeSlope) {
+  float nearest = kFarDistance;
+  if (!isSectorSlot(sector)) return nearest;
+  const int count = world.wallCount[sector] < kMaxWalls ? world.wallCount[sector] : kMaxWalls;
+  const Wall* walls = world.walls[sector];
+  for (int w = 1; w <= count; ++w) {
+    const Wall& wall = walls[w];
+    const double wallSlope = wall.slope;
+    const double denominator = wallSlope - ray.slope;
+    if (denominator == 0.0) continue;  // parallel: the lines never meet
+    const float crossX = static_cast<float>((ray.intercept - wall.intercept) / denominator);
+    const double crossXD = crossX;
+    if (!(static_cast<double>(wall.xMin) <= crossXD && crossXD <= static_cast<double>(wall.xMax)))
+      continue;
+    const float dx = static_cast<float>(crossXD - view.viewX);
+    if (signOf(dx) != ray.xSign) continue;
+    const float crossY = static_cast<float>(wallSlope * crossXD + wall.intercept);
+    const float dy = static_cast<float>(static_cast<double>(crossY) - view.viewY);
+    if (signOf(dy) != ray.ySign) continue;
+    // Measured along the view direction, not along the ray.
+    const float distance = static_cast<float>(std::fabs(view.cosHeading * static_cast<double>(dx) +
+                                                        view.sinHeading * static_cast<double>(dy)));
+    if (lowerBound < distance && distance < nearest) {
+      nearest = distance;
+      hitWall = static_cast<int16_t>(w);
+      shadeSlope = wall.slope;
+    }
+  }
+  return nearest;
+}
+
+// One column group, x1 to x2, bottom up: each sector's floor and riser as the
+// ray passes them, then the ceiling and the solid wall. `shadeSlope` carries
+// the slope of the last wall met from column to column.
+void castColumn(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
+                const FrameView& view, int column, int32_t boxWidth, float& shadeSlope) {
+  Viewer& viewer = world.viewer;
+  const int32_t x1 = column + 160;
+  const int32_t x2 = x1 + boxWidth;
+  const ColumnRay ray = columnRay(tables, viewer, view, column);
+
+  viewer.eyeHeight = floorOf(world, viewer.sector);
+  const int16_t eye = viewer.eyeHeight;
+  int16_t& hitWall = caster.columnHitWall[x1];
+
+  int sector = viewer.sector;
+  float lowerBound = 0.0f;
+  float nearest = kFarDistance;
+  int32_t clip = kClipStart;
+
+  for (int openings = 0;; ++openings) {
+    nearest = nearestWall(world, sector, ray, view, lowerBound, hitWall, shadeSlope);
+
+    // The floor of this sector, from just above what is painted up to its
+    // far edge.
+    const int32_t floorTop = project(casting::floorNumerator(floorOf(world, sector), eye), nearest);
+    if (floorTop <= clip) {
+      fillBox(pc, x1, add32(floorTop, kHorizonRow), x2, add32(clip, kHorizonRow),
+              static_cast<int16_t>(casting::floorColour(sector)));
+      clip = sub32(floorTop, 1);
+    }
+
+    // The wall that ended the ray here is the one last recorded for the
+    // column, which may come from an earlier sector or frame.
+    const int w = hitWall;
+    int neighbour = 0;
+    if (isSectorSlot(sector) && w >= 0 && w < kWallSlots)
+      neighbour = world.walls[sector][w].neighbour;
+    if (neighbour <= 0 || neighbour >= kSectorSlots || openings == kMaxOpeningsPerColumn) break;
+
+    // The riser up to a higher floor beyond the opening; a lower floor
+    // projects below the clip row and paints nothing here.
+    const int32_t riserTop =
+        project(casting::floorNumerator(world.floorHeight[neighbour], eye), nearest);
+    if (riserTop <= clip) {
+      fillBox(pc, x1, add32(riserTop, kHorizonRow), x2, add32(clip, kHorizonRow),
+              static_cast<int16_t>(casting::riserColour(neighbour)));
+      clip = sub32(riserTop, 1);
+    }
+    sector = neighbour;
+    lowerBound = nearest;
+  }
+
+  // Ceiling from above the screen, then the solid wall down to the floors.
+  const int32_t wallTopRow =
+      sub32(kHorizonRow, project(casting::ceilingNumerator(world.ceilingHeight, eye), nearest));
+  const int32_t clipRow = add32(clip, kHorizonRow);
+  if (wallTopRow <= clipRow) {
+    fillBox(pc, x1, -1, x2, wallTopRow, kCeilingColour);
+    fillBox(pc, x1, wallTopRow, x2, clipRow, wallShade(shadeSlope));
+  } else {
+    fillBox(pc, x1, -1, x2, clipRow, kCeilingColour);
+  }
+}
+
+}  // namespace
+
 void renderFrame(Pc& pc, WorldModel& world, const AngleTables& tables, Caster& caster,
                  int16_t quality) {
   // A negative quality would never advance; it draws as the finest.
   const int32_t boxWidth = quality < 0 ? 0 : quality;
   const int columnStep = static_cast<int>(boxWidth) + 1;
 
-  Viewer& viewer = world.viewer;
+  const Viewer& viewer = world.viewer;
   const int heading = headingSlot(viewer.angle);
-  const double cosHeading = tables.cosTable[heading];
-  const double sinHeading = tables.sinTable[heading];
-  const double viewX = viewer.x;
-  const double viewY = viewer.y;
+  const FrameView view{tables.cosTable[heading], tables.sinTable[heading], viewer.x, viewer.y};
   float shadeSlope = 0.0f;
-
-  for (int column = kColumnFirst; column <= kColumnLast; column += columnStep) {
-    const int32_t x1 = column + 160;
-    const int32_t x2 = x1 + boxWidth;
-
-    const int rayAngle = columnRayAngle(tables, viewer.angle, column);
-    int xSign;
-    int ySign;
-    if (rayAngle <= kQuarterTurn) {
-      xSign = 1, ySign = 1;
-    } else if (rayAngle <= 2 * kQuarterTurn) {
-      xSign = -1, ySign = 1;
-    } else if (rayAngle <= 3 * kQuarterTurn) {
-      xSign = -1, ySign = -1;
-    } else {
-      xSign = 1, ySign = -1;
-    }
-    const float raySlope = tables.tanTable[rayAngle];
-    const float rayIntercept = static_cast<float>(-static_cast<double>(raySlope) * viewX + viewY);
-    const double rayInterceptD = rayIntercept;
-    const double raySlopeD = raySlope;
-
-    viewer.eyeHeight = floorOf(world, viewer.sector);
-    const int16_t eye = viewer.eyeHeight;
-    int16_t& hitWall = caster.columnHitWall[x1];
-
-    int sector = viewer.sector;
-    float lowerBound = 0.0f;
-    float nearest = kFarDistance;
-    int32_t clip = kClipStart;
-
-    for (int openings = 0;; ++openings) {
-      nearest = kFarDistance;
-      if (isSectorSlot(sector)) {
-        const int count = world.wallCount[sector] < kMaxWalls ? world.wallCount[sector] : kMaxWalls;
-        const Wall* walls = world.walls[sector];
-        for (int w = 1; w <= count; ++w) {
-          const Wall& wall = walls[w];
-          const double wallSlope = wall.slope;
-          const double denominator = wallSlope - raySlopeD;
-          if (denominator == 0.0) continue;  // parallel: the lines never meet
-          const float crossX = static_cast<float>((rayInterceptD - wall.intercept) / denominator);
-          const double crossXD = crossX;
-          if (!(static_cast<double>(wall.xMin) <= crossXD &&
-                crossXD <= static_cast<double>(wall.xMax)))
-            continue;
-          const float dx = static_cast<float>(crossXD - viewX);
-          if (signOf(dx) != xSign) continue;
-          const float crossY = static_cast<float>(wallSlope * crossXD + wall.intercept);
-          const float dy = static_cast<float>(static_cast<double>(crossY) - viewY);
-          if (signOf(dy) != ySign) continue;
-          // Measured along the view direction, not along the ray.
-          const float distance = static_cast<float>(std::fabs(
-              cosHeading * static_cast<double>(dx) + sinHeading * static_cast<double>(dy)));
-          if (lowerBound < distance && distance < nearest) {
-            nearest = distance;
-            hitWall = static_cast<int16_t>(w);
-            shadeSlope = wall.slope;
-          }
-        }
-      }
-
-      // The floor of this sector, from just above what is painted up to its
-      // far edge.
-      const int32_t floorTop =
-          project(casting::floorNumerator(floorOf(world, sector), eye), nearest);
-      if (floorTop <= clip) {
-        fillBox(pc, x1, add32(floorTop, kHorizonRow), x2, add32(clip, kHorizonRow),
-                static_cast<int16_t>(casting::floorColour(sector)));
-        clip = sub32(floorTop, 1);
-      }
-
-      // The wall that ended the ray here is the one last recorded for the
-      // column, which may come from an earlier sector or frame.
-      const int w = hitWall;
-      int neighbour = 0;
-      if (isSectorSlot(sector) && w >= 0 && w < kWallSlots)
-        neighbour = world.walls[sector][w].neighbour;
-      if (neighbour <= 0 || neighbour >= kSectorSlots || openings == kMaxOpeningsPerColumn) break;
-
-      // The riser up to a higher floor beyond the opening; a lower floor
-      // projects below the clip row and paints nothing here.
-      const int32_t riserTop =
-          project(casting::floorNumerator(world.floorHeight[neighbour], eye), nearest);
-      if (riserTop <= clip) {
-        fillBox(pc, x1, add32(riserTop, kHorizonRow), x2, add32(clip, kHorizonRow),
-                static_cast<int16_t>(casting::riserColour(neighbour)));
-        clip = sub32(riserTop, 1);
-      }
-      sector = neighbour;
-      lowerBound = nearest;
-    }
-
-    // Ceiling from above the screen, then the solid wall down to the floors.
-    const int32_t wallTopRow =
-        sub32(kHorizonRow, project(casting::ceilingNumerator(world.ceilingHeight, eye), nearest));
-    const int32_t clipRow = add32(clip, kHorizonRow);
-    if (wallTopRow <= clipRow) {
-      fillBox(pc, x1, -1, x2, wallTopRow, kCeilingColour);
-      fillBox(pc, x1, wallTopRow, x2, clipRow, wallShade(shadeSlope));
-    } else {
-      fillBox(pc, x1, -1, x2, clipRow, kCeilingColour);
-    }
-  }
+  for (int column = kColumnFirst; column <= kColumnLast; column += columnStep)
+    castColumn(pc, world, tables, caster, view, column, boxWidth, shadeSlope);
 }
 
 }  // namespace torvel
