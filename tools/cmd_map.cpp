@@ -130,6 +130,172 @@ struct ViewerMark {
   int angle = 0;
 };
 
+// The segments of every sector that can be drawn, and what the plan spans.
+struct Plan {
+  std::vector<std::vector<Segment>> sectors;
+  size_t skipped = 0;
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  double scale = 1.0;
+  int width = 0, height = 0;  // of the plan, without the legend
+  double px(double x) const { return kMargin + (x - minX) * scale; }
+  double py(double y) const { return kMargin + (y - minY) * scale; }
+};
+
+Plan planOf(const worldfile::WorldFile& world, const std::optional<cli::View>& view,
+            ViewerMark& viewer) {
+  Plan plan;
+  plan.sectors.resize(world.sectors.size());
+  size_t kept = 0;
+  for (size_t s = 0; s < world.sectors.size(); ++s) {
+    for (const worldfile::RawWall& wall : world.sectors[s].walls) {
+      const worldfile::WallEnds e = worldfile::wallEnds(wall);
+      if (wall.xMin > wall.xMax || !drawable(e) || kept >= kMostWalls) {
+        ++plan.skipped;
+        continue;
+      }
+      plan.sectors[s].push_back({e.x1, e.y1, e.x2, e.y2, wall.neighbour != 0});
+      ++kept;
+      plan.minX = std::min({plan.minX, e.x1, e.x2});
+      plan.maxX = std::max({plan.maxX, e.x1, e.x2});
+      plan.minY = std::min({plan.minY, e.y1, e.y2});
+      plan.maxY = std::max({plan.maxY, e.y1, e.y2});
+    }
+  }
+  const double vx = view ? view->x : world.viewer.x;
+  const double vy = view ? view->y : world.viewer.y;
+  if (std::fabs(vx) <= kFarthest && std::fabs(vy) <= kFarthest) {
+    viewer = {true, vx, vy, view ? view->angle : world.viewer.angle};
+    plan.minX = std::min(plan.minX, vx - 10), plan.maxX = std::max(plan.maxX, vx + 10);
+    plan.minY = std::min(plan.minY, vy - 10), plan.maxY = std::max(plan.maxY, vy + 10);
+  }
+  if (!(plan.minX <= plan.maxX))
+    plan.minX = -100, plan.maxX = 100, plan.minY = -100, plan.maxY = 100;
+  const double extent = std::max({plan.maxX - plan.minX, plan.maxY - plan.minY, 1.0});
+  plan.scale = kPlanSide / extent;
+  plan.width = static_cast<int>(std::ceil((plan.maxX - plan.minX) * plan.scale)) + 2 * kMargin;
+  plan.height = static_cast<int>(std::ceil((plan.maxY - plan.minY) * plan.scale)) + 2 * kMargin;
+  return plan;
+}
+
+// Colours by stored floor height, lowest first.
+std::map<int16_t, Rgb> shadesOf(const worldfile::WorldFile& world) {
+  std::map<int16_t, Rgb> shades;
+  for (const worldfile::RawSector& s : world.sectors) shades[s.storedFloor] = {};
+  size_t i = 0;
+  for (auto& [height, colour] : shades)
+    colour = ramp(shades.size() == 1 ? 0.5 : static_cast<double>(i++) / (shades.size() - 1));
+  return shades;
+}
+
+// Sector fills, row by row (even-odd).
+void fillSectors(Image& image, const Plan& plan, const worldfile::WorldFile& world,
+                 const std::map<int16_t, Rgb>& shades) {
+  std::vector<double> crossings;
+  for (size_t s = 0; s < plan.sectors.size(); ++s) {
+    const std::vector<Segment>& segs = plan.sectors[s];
+    if (segs.empty() || segs.size() > kMostFilledWalls) continue;
+    const Rgb colour = shades.at(world.sectors[s].storedFloor);
+    for (int row = 0; row < plan.height; ++row) {
+      const double yc = row + 0.5;
+      crossings.clear();
+      for (const Segment& g : segs) {
+        const double y1 = plan.py(g.y1), y2 = plan.py(g.y2);
+        if ((y1 > yc) == (y2 > yc)) continue;
+        const double x1 = plan.px(g.x1), x2 = plan.px(g.x2);
+        crossings.push_back(x1 + (yc - y1) * (x2 - x1) / (y2 - y1));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        const double a = std::max(crossings[i] - 0.5, -1.0);
+        const double b = std::min(crossings[i + 1] - 0.5, static_cast<double>(image.width()));
+        image.fillRect(static_cast<int>(std::ceil(a)), row, static_cast<int>(std::floor(b)), row,
+                       colour);
+      }
+    }
+  }
+}
+
+// Walls, openings over solid walls so that a shared edge shows as an
+// opening; then each sector's number at the middle of its walls' ends,
+// smaller in small sectors and left out where even that does not fit.
+void drawWallsAndNumbers(Image& image, const Plan& plan) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (const std::vector<Segment>& segs : plan.sectors)
+      for (const Segment& g : segs)
+        if (g.opening == (pass == 1))
+          image.line(plan.px(g.x1), plan.py(g.y1), plan.px(g.x2), plan.py(g.y2),
+                     g.opening ? kOpening : kSolid, 2);
+  for (size_t s = 0; s < plan.sectors.size() && s < 999; ++s) {
+    if (plan.sectors[s].empty()) continue;
+    double sx = 0, sy = 0;
+    double x1 = INFINITY, x2 = -INFINITY, y1 = INFINITY, y2 = -INFINITY;
+    for (const Segment& g : plan.sectors[s]) {
+      sx += g.x1 + g.x2, sy += g.y1 + g.y2;
+      x1 = std::min({x1, g.x1, g.x2}), x2 = std::max({x2, g.x1, g.x2});
+      y1 = std::min({y1, g.y1, g.y2}), y2 = std::max({y2, g.y1, g.y2});
+    }
+    const double n = 2.0 * plan.sectors[s].size();
+    const std::string label = std::to_string(s + 1);
+    const double room = std::min((x2 - x1) * plan.scale, (y2 - y1) * plan.scale);
+    const int dot = room >= 8.0 * label.size() + 8 ? 2 : room >= 4.0 * label.size() + 4 ? 1 : 0;
+    if (dot == 0) continue;
+    const int lx =
+        static_cast<int>(plan.px(sx / n)) - 2 * dot * static_cast<int>(label.size()) + dot;
+    const int ly = static_cast<int>(plan.py(sy / n)) - 5 * dot / 2;
+    image.text(lx + 1, ly + 1, label, kLabel, dot);
+    image.text(lx, ly, label, kText, dot);
+  }
+}
+
+// The viewer: its field of view (160 steps either side) and heading.
+void drawViewer(Image& image, const Plan& plan, const ViewerMark& viewer) {
+  if (!viewer.shown) return;
+  const double x = plan.px(viewer.x), y = plan.py(viewer.y);
+  auto dir = [](int steps) {
+    const double a = steps * 2.0 * 3.14159265358979323846 / 1280.0;
+    return std::pair<double, double>{std::cos(a), std::sin(a)};
+  };
+  for (int side : {-160, 160}) {
+    const auto [cx, cy] = dir(viewer.angle + side);
+    image.line(x, y, x + 80 * cx, y + 80 * cy, kView, 1);
+  }
+  const auto [hx, hy] = dir(viewer.angle);
+  image.line(x, y, x + 40 * hx, y + 40 * hy, kArrow, 2);
+  for (int side : {-1, 1}) {
+    const auto [bx, by] = dir(viewer.angle + 640 + side * 100);
+    image.line(x + 40 * hx, y + 40 * hy, x + 40 * hx + 12 * bx, y + 40 * hy + 12 * by, kArrow, 2);
+  }
+  image.fillRect(static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2,
+                 static_cast<int>(y) + 2, kArrow);
+}
+
+// The legend's layout: entries, entries a row and rows.
+struct Legend {
+  int entries, perRow, rows;
+};
+
+Legend legendOf(const std::map<int16_t, Rgb>& shades, int width) {
+  Legend legend{};
+  legend.entries = static_cast<int>(std::min<size_t>(shades.size(), 64));
+  legend.perRow = std::max(1, (width - 2 * kMargin) / 70);
+  legend.rows = (legend.entries + legend.perRow - 1) / legend.perRow;
+  return legend;
+}
+
+// A swatch and the stored floor height of each shade.
+void drawLegend(Image& image, const Plan& plan, const std::map<int16_t, Rgb>& shades,
+                const Legend& legend) {
+  int i = 0;
+  for (const auto& [h, colour] : shades) {
+    if (i >= legend.entries) break;
+    const int lx = kMargin + (i % legend.perRow) * 70;
+    const int ly = plan.height + 4 + (i / legend.perRow) * 18;
+    image.fillRect(lx, ly, lx + 13, ly + 13, colour);
+    image.text(lx + 18, ly + 2, std::to_string(h), kText, 2);
+    ++i;
+  }
+}
+
 }  // namespace
 
 int cmdMap(int argc, char** argv) {
@@ -144,138 +310,15 @@ int cmdMap(int argc, char** argv) {
   cli::checkOutput(out, {args.positional[0]});
   const worldfile::WorldFile world = worldfile::readWorldFile(args.positional[0]);
 
-  // The segments of every sector that can be drawn.
-  std::vector<std::vector<Segment>> sectors(world.sectors.size());
-  size_t kept = 0, skipped = 0;
-  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  for (size_t s = 0; s < world.sectors.size(); ++s) {
-    for (const worldfile::RawWall& wall : world.sectors[s].walls) {
-      const worldfile::WallEnds e = worldfile::wallEnds(wall);
-      if (wall.xMin > wall.xMax || !drawable(e) || kept >= kMostWalls) {
-        ++skipped;
-        continue;
-      }
-      sectors[s].push_back({e.x1, e.y1, e.x2, e.y2, wall.neighbour != 0});
-      ++kept;
-      minX = std::min({minX, e.x1, e.x2});
-      maxX = std::max({maxX, e.x1, e.x2});
-      minY = std::min({minY, e.y1, e.y2});
-      maxY = std::max({maxY, e.y1, e.y2});
-    }
-  }
-  const double vx = view ? view->x : world.viewer.x;
-  const double vy = view ? view->y : world.viewer.y;
-  if (std::fabs(vx) <= kFarthest && std::fabs(vy) <= kFarthest) {
-    viewer = {true, vx, vy, view ? view->angle : world.viewer.angle};
-    minX = std::min(minX, vx - 10), maxX = std::max(maxX, vx + 10);
-    minY = std::min(minY, vy - 10), maxY = std::max(maxY, vy + 10);
-  }
-  if (!(minX <= maxX)) minX = -100, maxX = 100, minY = -100, maxY = 100;
-  const double extent = std::max({maxX - minX, maxY - minY, 1.0});
-  const double scale = kPlanSide / extent;
-  const int planW = static_cast<int>(std::ceil((maxX - minX) * scale)) + 2 * kMargin;
-  const int planH = static_cast<int>(std::ceil((maxY - minY) * scale)) + 2 * kMargin;
-  auto px = [&](double x) { return kMargin + (x - minX) * scale; };
-  auto py = [&](double y) { return kMargin + (y - minY) * scale; };
-
-  // Colours by stored floor height.
-  std::map<int16_t, Rgb> shades;
-  for (const worldfile::RawSector& s : world.sectors) shades[s.storedFloor] = {};
-  {
-    size_t i = 0;
-    for (auto& [height, colour] : shades)
-      colour = ramp(shades.size() == 1 ? 0.5 : static_cast<double>(i++) / (shades.size() - 1));
-  }
-  const int legendEntries = static_cast<int>(std::min<size_t>(shades.size(), 64));
-  const int width = std::max(planW, 200);
-  const int perRow = std::max(1, (width - 2 * kMargin) / 70);
-  const int legendRows = (legendEntries + perRow - 1) / perRow;
-  const int height = planH + legendRows * 18 + 8;
-  Image image(width, height);
-
-  // Sector fills, row by row.
-  for (size_t s = 0; s < sectors.size(); ++s) {
-    const std::vector<Segment>& segs = sectors[s];
-    if (segs.empty() || segs.size() > kMostFilledWalls) continue;
-    const Rgb colour = shades[world.sectors[s].storedFloor];
-    std::vector<double> crossings;
-    for (int row = 0; row < planH; ++row) {
-      const double yc = row + 0.5;
-      crossings.clear();
-      for (const Segment& g : segs) {
-        const double y1 = py(g.y1), y2 = py(g.y2);
-        if ((y1 > yc) == (y2 > yc)) continue;
-        const double x1 = px(g.x1), x2 = px(g.x2);
-        crossings.push_back(x1 + (yc - y1) * (x2 - x1) / (y2 - y1));
-      }
-      std::sort(crossings.begin(), crossings.end());
-      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const double a = std::max(crossings[i] - 0.5, -1.0);
-        const double b = std::min(crossings[i + 1] - 0.5, static_cast<double>(width));
-        image.fillRect(static_cast<int>(std::ceil(a)), row, static_cast<int>(std::floor(b)), row,
-                       colour);
-      }
-    }
-  }
-  // Walls: openings over solid walls, so a shared edge shows as an opening.
-  for (int pass = 0; pass < 2; ++pass)
-    for (const std::vector<Segment>& segs : sectors)
-      for (const Segment& g : segs)
-        if (g.opening == (pass == 1))
-          image.line(px(g.x1), py(g.y1), px(g.x2), py(g.y2), g.opening ? kOpening : kSolid, 2);
-  // Sector numbers at the middle of their walls' ends, smaller in small
-  // sectors and left out where even that does not fit.
-  for (size_t s = 0; s < sectors.size() && s < 999; ++s) {
-    if (sectors[s].empty()) continue;
-    double sx = 0, sy = 0;
-    double x1 = INFINITY, x2 = -INFINITY, y1 = INFINITY, y2 = -INFINITY;
-    for (const Segment& g : sectors[s]) {
-      sx += g.x1 + g.x2, sy += g.y1 + g.y2;
-      x1 = std::min({x1, g.x1, g.x2}), x2 = std::max({x2, g.x1, g.x2});
-      y1 = std::min({y1, g.y1, g.y2}), y2 = std::max({y2, g.y1, g.y2});
-    }
-    const double n = 2.0 * sectors[s].size();
-    const std::string label = std::to_string(s + 1);
-    const double room = std::min((x2 - x1) * scale, (y2 - y1) * scale);
-    const int dot = room >= 8.0 * label.size() + 8 ? 2 : room >= 4.0 * label.size() + 4 ? 1 : 0;
-    if (dot == 0) continue;
-    const int lx = static_cast<int>(px(sx / n)) - 2 * dot * static_cast<int>(label.size()) + dot;
-    const int ly = static_cast<int>(py(sy / n)) - 5 * dot / 2;
-    image.text(lx + 1, ly + 1, label, kLabel, dot);
-    image.text(lx, ly, label, kText, dot);
-  }
-  // The viewer: its field of view (160 steps either side) and heading.
-  if (viewer.shown) {
-    const double x = px(viewer.x), y = py(viewer.y);
-    auto dir = [](int steps) {
-      const double a = steps * 2.0 * 3.14159265358979323846 / 1280.0;
-      return std::pair<double, double>{std::cos(a), std::sin(a)};
-    };
-    for (int side : {-160, 160}) {
-      const auto [cx, cy] = dir(viewer.angle + side);
-      image.line(x, y, x + 80 * cx, y + 80 * cy, kView, 1);
-    }
-    const auto [hx, hy] = dir(viewer.angle);
-    image.line(x, y, x + 40 * hx, y + 40 * hy, kArrow, 2);
-    for (int side : {-1, 1}) {
-      const auto [bx, by] = dir(viewer.angle + 640 + side * 100);
-      image.line(x + 40 * hx, y + 40 * hy, x + 40 * hx + 12 * bx, y + 40 * hy + 12 * by, kArrow, 2);
-    }
-    image.fillRect(static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2,
-                   static_cast<int>(y) + 2, kArrow);
-  }
-  // Legend: a swatch and the stored floor height of each shade.
-  {
-    int i = 0;
-    for (const auto& [h, colour] : shades) {
-      if (i >= legendEntries) break;
-      const int lx = kMargin + (i % perRow) * 70;
-      const int ly = planH + 4 + (i / perRow) * 18;
-      image.fillRect(lx, ly, lx + 13, ly + 13, colour);
-      image.text(lx + 18, ly + 2, std::to_string(h), kText, 2);
-      ++i;
-    }
-  }
+  const Plan plan = planOf(world, view, viewer);
+  const std::map<int16_t, Rgb> shades = shadesOf(world);
+  const int width = std::max(plan.width, 200);
+  const Legend legend = legendOf(shades, width);
+  Image image(width, plan.height + legend.rows * 18 + 8);
+  fillSectors(image, plan, world, shades);
+  drawWallsAndNumbers(image, plan);
+  drawViewer(image, plan, viewer);
+  drawLegend(image, plan, shades, legend);
 
   cli::OutputFile file(out);
   std::string error;
@@ -283,11 +326,13 @@ int cmdMap(int argc, char** argv) {
     throw cli::Failure(error);
   file.commit();
   std::FILE* report = cli::reportStream(out);
-  std::fprintf(
-      report, "%s: %dx%d pixels, %.4g pixels a unit, x %.7g to %.7g right, y %.7g to %.7g down\n",
-      cli::shownOutput(out).c_str(), image.width(), image.height(), scale, minX, maxX, minY, maxY);
-  if (skipped > 0)
-    std::fprintf(report, "%zu wall%s could not be drawn\n", skipped, skipped == 1 ? "" : "s");
+  std::fprintf(report,
+               "%s: %dx%d pixels, %.4g pixels a unit, x %.7g to %.7g right, y %.7g to %.7g down\n",
+               cli::shownOutput(out).c_str(), image.width(), image.height(), plan.scale, plan.minX,
+               plan.maxX, plan.minY, plan.maxY);
+  if (plan.skipped > 0)
+    std::fprintf(report, "%zu wall%s could not be drawn\n", plan.skipped,
+                 plan.skipped == 1 ? "" : "s");
   return 0;
 }
 
