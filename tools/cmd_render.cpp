@@ -13,6 +13,7 @@
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/render_steps.h"
+#include "tools/view_place.h"
 #include "world/movement.h"
 #include "world/tables.h"
 #include "world/world_model.h"
@@ -72,7 +73,11 @@ int cmdRender(int argc, char** argv) {
   auto caster = std::make_unique<Caster>();
   buildTables(*tables);
   cli::loadWorldFile(*pc, *world, worldPath);
-  if (view) cli::applyView(*world, *view);
+  if (view) {
+    const std::string warning = viewplace::viewWarning(*world, *view);
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+    cli::applyView(*world, *view);
+  }
   uint8_t palette[256][3] = {};
   if (png) {
     const std::string used = cli::pngPalette(args.get("--palette"), palette, stderr);

@@ -12,6 +12,7 @@
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/render_steps.h"
+#include "tools/view_place.h"
 #include "world/movement.h"
 #include "world/tables.h"
 #include "world/world_model.h"
@@ -32,6 +33,8 @@ int cmdWalk(int argc, char** argv) {
   auto tables = std::make_unique<AngleTables>();
   buildTables(*tables);
   cli::loadWorldFile(*pc, *world, args.positional[0]);
+  const std::string warning = viewplace::viewWarning(*world, view);
+  if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
   cli::applyView(*world, view);
 
   for (const cli::Step& step : steps) {

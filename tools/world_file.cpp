@@ -1,8 +1,10 @@
 #include "tools/world_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "tools/cli.h"
 #include "world/world_model.h"
@@ -239,18 +241,53 @@ WallEnds wallEnds(const RawWall& wall) {
   return {x1, m * x1 + b, x2, m * x2 + b};
 }
 
-bool insideSector(const RawSector& sector, double x, double y) {
+bool outlineHolds(const std::vector<WallEnds>& walls, double x, double y) {
+  // Even-odd count of the walls crossed by a ray from (x, y). Where two walls
+  // meet, their ends computed from single-precision lines differ by a hair, so
+  // a ray through the corner could cross both or neither; the ray is sent in
+  // the direction, of a few dozen, that passes farthest from every wall end.
+  constexpr int kDirections = 64;
+  double bestClearance = -1.0;
+  double dirX = 1.0, dirY = 0.0;
+  for (int k = 0; k < kDirections; ++k) {
+    const double angle = (k + 0.3819660113) * 6.283185307179586 / kDirections;
+    const double cx = std::cos(angle), cy = std::sin(angle);
+    double clearance = HUGE_VAL;
+    for (const WallEnds& e : walls) {
+      for (const auto& [ex, ey] : {std::pair{e.x1, e.y1}, std::pair{e.x2, e.y2}}) {
+        const double ahead = (ex - x) * cx + (ey - y) * cy;
+        if (ahead <= 0.0) continue;
+        clearance = std::min(clearance, std::fabs((ex - x) * cy - (ey - y) * cx));
+      }
+    }
+    if (clearance > bestClearance) {
+      bestClearance = clearance;
+      dirX = cx;
+      dirY = cy;
+    }
+  }
   bool inside = false;
+  for (const WallEnds& e : walls) {
+    // Where the wall's segment crosses the ray's line: s along the segment,
+    // t along the ray.
+    const double sx = e.x2 - e.x1, sy = e.y2 - e.y1;
+    const double denom = sx * dirY - sy * dirX;
+    if (denom == 0.0) continue;
+    const double s = ((x - e.x1) * dirY - (y - e.y1) * dirX) / denom;
+    const double t = ((x - e.x1) * sy - (y - e.y1) * sx) / denom;
+    if (s >= 0.0 && s < 1.0 && t > 0.0) inside = !inside;
+  }
+  return inside;
+}
+
+bool insideSector(const RawSector& sector, double x, double y) {
+  std::vector<WallEnds> walls;
   for (const RawWall& wall : sector.walls) {
     const WallEnds e = wallEnds(wall);
     if (!std::isfinite(e.y1) || !std::isfinite(e.y2)) continue;
-    // Counts the segments crossed by the ray from (x, y) toward +x; each end
-    // belongs to the segment only on its lower side, so shared ends count once.
-    if ((e.y1 > y) == (e.y2 > y)) continue;
-    const double cross = e.x1 + (y - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1);
-    if (cross > x) inside = !inside;
+    walls.push_back(e);
   }
-  return inside;
+  return outlineHolds(walls, x, y);
 }
 
 }  // namespace torvel::worldfile

@@ -121,11 +121,18 @@ struct WallEnds {
 };
 WallEnds wallEnds(const RawWall& wall);
 
-// Even-odd test of (x, y) against the outline that the sector's wall segments
-// make. Walls with non-finite numbers are left out.
+// Even-odd test of (x, y) against the outline that wall segments make, by a
+// ray that passes clear of every wall end (so that the hair by which two
+// walls' computed ends miss each other at a corner cannot count a wall twice
+// or not at all).
+bool outlineHolds(const std::vector<WallEnds>& walls, double x, double y);
+
+// outlineHolds for a sector's walls; walls with non-finite numbers are left
+// out.
 bool insideSector(const RawSector& sector, double x, double y);
 
-// The problems rvx check reports, one line each, in a stable order.
+// The problems rvx check reports, one line each, in a stable order: the texts
+// of worldlint::findProblems (tools/world_lint.h).
 std::vector<std::string> findProblems(const WorldFile& world);
 
 }  // namespace torvel::worldfile

@@ -602,6 +602,14 @@ CompiledWorld compileWorldSource(std::string_view text) {
       world.ceilingStoredHeight = sector.height;
     }
     world.sectorNames.push_back(sector.name);
+    world.map.sectorLines.push_back(sector.line);
+    std::vector<int> wallLines;
+    for (size_t k = 0; k < edges[s].size(); ++k) wallLines.push_back(edgeLine(sector, k));
+    world.map.wallLines.push_back(std::move(wallLines));
+    std::vector<SourceVertex> vertices;
+    for (const Vertex& v : sector.vertices)
+      vertices.push_back({static_cast<double>(v.x), v.y, v.line});
+    world.map.vertices.push_back(std::move(vertices));
   }
   out.i16(static_cast<int16_t>(source.items.size()));
   for (const Item& item : source.items) {
@@ -619,12 +627,16 @@ CompiledWorld compileWorldSource(std::string_view text) {
   world.sectorCount = static_cast<int>(source.sectors.size());
   world.itemCount = static_cast<int>(source.items.size());
   world.viewerSector = viewerSector + 1;
+  world.map.viewerLine = viewer.line;
   return world;
 }
 
+std::string shownSourceName(const std::string& sourceName) {
+  return sourceName == "-" ? std::string("standard input") : sourceName;
+}
+
 std::string describeError(const std::string& sourceName, const SourceError& error) {
-  return (sourceName == "-" ? std::string("standard input") : sourceName) + ":" +
-         std::to_string(error.line) + ": " + error.reason;
+  return shownSourceName(sourceName) + ":" + std::to_string(error.line) + ": " + error.reason;
 }
 
 }  // namespace torvel::worldsource
