@@ -76,10 +76,26 @@ const char kCheckHelp[] =
     "bad command line).\n";
 
 const char kMapHelp[] =
-    "Draw the floor plan of a world file (\"-\": standard input) as an RGB PNG\n"
-    "(MAP ending in .png, or \"-\" for standard output), with the file's viewer or\n"
-    "that of --view, and report its size and scale (on standard error when MAP is\n"
-    "\"-\").\n";
+    "Draw the floor plan of a world file or a world source (a name ending in\n"
+    ".world; \"-\": standard input, a world file) as an RGB PNG (MAP ending in\n"
+    ".png, or \"-\" for standard output): a grid in world units, each sector's\n"
+    "name (from a source) or number, solid walls thin, openings thick, the file's\n"
+    "viewer or that of --view with its heading, and a numbered ring at each\n"
+    "problem rvx check finds, listed below the plan. Report its size and scale\n"
+    "(on standard error when MAP is \"-\").\n"
+    "  --view X,Y,ANGLE,SECTOR  the viewer drawn (--view=X,Y,ANGLE,SECTOR when X\n"
+    "                           is negative)\n"
+    "  --colour floor|height    floor (the default): each floor in the colour the\n"
+    "                           viewer paints it; height: from the lowest stored\n"
+    "                           floor in deep blue to the highest in pale yellow\n"
+    "  --palette FILE           the palette of the floor colours; without it\n"
+    "                           grad.pal of the current folder, else the palette\n"
+    "                           of rvx palette\n"
+    "  --trace FILE             the path of a walk (the steps of rvx walk, turn:D\n"
+    "                           and move:D, from the viewer drawn) or of a play\n"
+    "                           script, replayed as rvx play replays it in the\n"
+    "                           current folder (which must hold tsunami.rvx and\n"
+    "                           grad.pal), without its saves\n";
 
 const char kPaletteHelp[] =
     "Write the palette of the caster's colour scheme: 768 bytes, 256 entries of\n"
@@ -114,7 +130,12 @@ const std::vector<Command> kCommands = {
     {"build", {"rvx build SOURCE -o WORLD"}, kBuildHelp, cmdBuild, 1},
     {"dump", {"rvx dump WORLD [--spares]"}, kDumpHelp, cmdDump, 1},
     {"check", {"rvx check WORLD"}, kCheckHelp, cmdCheck, 2},
-    {"map", {"rvx map WORLD -o MAP [--view X,Y,ANGLE,SECTOR]"}, kMapHelp, cmdMap, 1},
+    {"map",
+     {"rvx map WORLD -o MAP [--view X,Y,ANGLE,SECTOR] [--colour floor|height]",
+      "        [--palette FILE] [--trace FILE]"},
+     kMapHelp,
+     cmdMap,
+     1},
     {"palette", {"rvx palette -o FILE"}, kPaletteHelp, cmdPalette, 1},
 };
 

@@ -38,12 +38,13 @@ Picture readPng(const std::string& path) {
 
 // The two rooms span x 0 to 200 and y -50 to 50: the longer side fills the
 // picture's width; sector 1 (y > 0, lowest floor) lies below sector 2 (y < 0,
-// highest floor) because +y is drawn downward.
+// highest floor) because +y is drawn downward. Coloured by height.
 TEST(MapPng, FloorPlanFitsThePictureWithYDown) {
   Scratch scratch;
   const std::string out = scratch.path("map.png");
-  const testing::CommandResult r =
-      runCommand(rvx::cmdMap, {scratch.write("w.rvx", testing::worldBytes(twoRooms())), "-o", out});
+  const testing::CommandResult r = runCommand(
+      rvx::cmdMap,
+      {scratch.write("w.rvx", testing::worldBytes(twoRooms())), "-o", out, "--colour", "height"});
   ASSERT_EQ(r.status, 0) << r.failure;
   const Picture p = readPng(out);
   ASSERT_EQ(p.width, 800);
