@@ -8,6 +8,13 @@
 #include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/web/page.h"
+#include "render/caster_paths.h"
+
+// For the page's script and its tests: the caster path the program draws
+// with (as ?caster= asks, else the default: the widest native path).
+extern "C" __attribute__((used)) const char* torvel_page_caster() {
+  return torvel::chosenCasterPath().name;
+}
 
 int main() {
   auto page = std::make_unique<torvel::web::Page>();

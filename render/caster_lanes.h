@@ -99,6 +99,9 @@ bool castFrameBaseline(const FrameJob& job);
 bool castFrameAvx2(const FrameJob& job);
 bool castFrameAvx512(const FrameJob& job);
 #endif
+#if defined(__wasm_simd128__)
+bool castFrameSimd128(const FrameJob& job);
+#endif
 
 // Each variant's projection of rows alone, for the test that holds it
 // against the rounded double quotient: `count` lanes (a multiple of 16), all
@@ -109,6 +112,9 @@ void projectRowsBaseline(const float* numerators, const float* distances, int32_
 #if defined(__x86_64__)
 void projectRowsAvx2(const float* numerators, const float* distances, int32_t* rows, int count);
 void projectRowsAvx512(const float* numerators, const float* distances, int32_t* rows, int count);
+#endif
+#if defined(__wasm_simd128__)
+void projectRowsSimd128(const float* numerators, const float* distances, int32_t* rows, int count);
 #endif
 
 }  // namespace torvel::lanes

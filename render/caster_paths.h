@@ -46,6 +46,13 @@ inline constexpr CasterPath kCasterPaths[] = {
     {"baseline", "nothing", processorRunsAnyPath, lanes::castFrameBaseline,
      lanes::projectRowsBaseline, false},
 #endif
+#if defined(__wasm_simd128__)
+    // The page's module built for WebAssembly's 128-bit vectors: it runs
+    // wherever the browser took the module (the page loads the module
+    // without them where the browser lacks them).
+    {"simd128", "WebAssembly SIMD (simd128)", processorRunsAnyPath, lanes::castFrameSimd128,
+     lanes::projectRowsSimd128, true},
+#endif
 };
 inline constexpr size_t kCasterPathCount = std::size(kCasterPaths);
 
