@@ -6,10 +6,10 @@
 // outlines (even-odd, row by row) in the colour the viewer gives each floor
 // (palette entry 6 of the sector's band) or, with --colour height, in a ramp
 // by stored floor height; a grid in world units with its numbers; solid walls
-// thin and white, openings thick and magenta; the path of a --trace; the
-// viewer as an arrow along its heading with its field of view; each sector's
-// name (from a source) or number; and a numbered ring at every problem that
-// rvx check finds. Below the plan a legend: the sectors' colours, the
+// thin and white, openings thick and magenta; a numbered ring at every
+// problem that rvx check finds; each sector's name (from a source) or
+// number; the path of a --trace; and the viewer as an arrow along its
+// heading with its field of view. Below the plan a legend: the sectors' colours, the
 // problems by number, the trace.
 #include <sys/stat.h>
 
@@ -350,17 +350,24 @@ void drawViewer(Image& image, const Plan& plan, const ViewerMark& viewer) {
                  static_cast<int>(y) + 2, kArrow);
 }
 
-// A ring at each problem with a place, and its number beside it.
+// A ring at each place where problems lie, with their numbers beside it.
 void drawProblemMarks(Image& image, const Plan& plan,
                       const std::vector<worldlint::Problem>& problems) {
+  std::map<std::pair<int, int>, std::string> places;
   for (size_t i = 0; i < problems.size(); ++i) {
     const worldlint::Problem& p = problems[i];
     if (!p.placed || !near(p.x, p.y)) continue;
-    const double x = plan.px(p.x), y = plan.py(p.y);
+    const std::pair<int, int> at{static_cast<int>(std::floor(plan.px(p.x))),
+                                 static_cast<int>(std::floor(plan.py(p.y)))};
+    std::string& numbers = places[at];
+    if (!numbers.empty()) numbers += ',';
+    numbers += std::to_string(i + 1);
+  }
+  for (const auto& [at, numbers] : places) {
+    const double x = at.first + 0.5, y = at.second + 0.5;
     image.ring(x, y, 9.0, 4, kShadow);
     image.ring(x, y, 8.0, 2, kProblem);
-    image.shadowedText(static_cast<int>(x) + 10, static_cast<int>(y) - 12, std::to_string(i + 1),
-                       kProblem, kShadow);
+    image.shadowedText(at.first + 10, at.second - 14, numbers, kProblem, kShadow);
   }
 }
 
@@ -509,10 +516,10 @@ int cmdMap(int argc, char** argv) {
   fillSectors(image, plan, colours);
   drawGrid(image, plan);
   drawWalls(image, plan);
+  drawProblemMarks(image, plan, marks.problems);
   drawSectorLabels(image, plan, input.names);
   if (marks.trace) drawTrace(image, plan, *marks.trace);
   drawViewer(image, plan, marks.viewer);
-  drawProblemMarks(image, plan, marks.problems);
   drawLegend(image, plan, legend);
 
   cli::OutputFile file(out);

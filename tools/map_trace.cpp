@@ -90,7 +90,10 @@ void loadModel(const worldfile::WorldFile& file, const std::string& shown, World
 
 Trace walkTrace(std::string_view text, const std::string& shown, WorldModel& world) {
   std::string list;
-  for (const std::string& word : wordsOf(text)) list += (list.empty() ? "" : ",") + word;
+  for (const std::string& word : wordsOf(text)) {
+    if (!list.empty()) list += ',';
+    list += word;
+  }
   std::vector<cli::Step> steps;
   try {
     steps = cli::parseSteps(list, false);

@@ -166,12 +166,13 @@ TEST(MapFeatures, FloorsInTheViewersColoursOrByHeight) {
 
 TEST(MapFeatures, ProblemsAreRingedWhereTheyLie) {
   RvxFolder folder;
-  // The viewer stands outside both rooms, at (150, 40).
+  // The file's viewer stands outside both rooms, at (150, 40); the viewer
+  // drawn is elsewhere.
   testing::WorldSpec world = testing::twoRooms();
   world.x = 150;
   world.y = 40;
   RvxRun run;
-  const Map map = drawMap(folder, twoRooms(folder, world), {}, &run);
+  const Map map = drawMap(folder, twoRooms(folder, world), {"--view", "100,20,0,1"}, &run);
   EXPECT_NE(run.out.find("1 problem listed below the plan, 1 marked on it"), std::string::npos)
       << run.out;
   // A ring 8 pixels out (2 thick) round the place, its number beside it.
