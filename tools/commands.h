@@ -23,6 +23,7 @@ int cmdDump(int argc, char** argv);
 int cmdCheck(int argc, char** argv);
 int cmdMap(int argc, char** argv);
 int cmdPalette(int argc, char** argv);
+int cmdView(int argc, char** argv);
 
 struct Command {
   const char* name;

@@ -102,6 +102,22 @@ const char kPaletteHelp[] =
     "6-bit red, green and blue (\"-\": standard output). The viewer reads it as\n"
     "grad.pal.\n";
 
+const char kViewHelp[] =
+    "Play WORLD in a window as the viewer does, with no title and no prompt, and\n"
+    "show it again whenever the file is saved. WORLD ending in .rvx is a world\n"
+    "file; any other name a world source, built as rvx build builds it. The file\n"
+    "is looked at four times a second: a new version is shown within a second at\n"
+    "the same place while that place is still inside its sector, else from the\n"
+    "world's viewer (a line says so); a source that does not build prints rvx\n"
+    "build's messages and the last good world stays. The title names the sector,\n"
+    "the position and the heading. Colours: grad.pal of the current folder, else\n"
+    "beside WORLD, else those of rvx palette.\n"
+    "  --view X,Y,ANGLE,SECTOR  where play starts (default: the world's viewer)\n"
+    "  --quality Q              1, 2 or 3, as the viewer's prompt (default 1)\n"
+    "Keys: those of play (arrows, 1 to 3, the mouse); F2 prints the view as\n"
+    "--view=X,Y,ANGLE,SECTOR on standard output, for render, walk and view;\n"
+    "Ctrl+F5 a screenshot; Escape or closing the window ends it (status 0).\n";
+
 const char kNotes[] =
     "A file name \"-\" is standard input where a file is read and standard output\n"
     "where one is written. An output is written through a temporary file renamed\n"
@@ -121,6 +137,7 @@ const std::vector<Command> kCommands = {
      cmdRender,
      1},
     {"walk", {"rvx walk WORLD --view X,Y,ANGLE,SECTOR --steps LIST"}, kWalkHelp, cmdWalk, 1},
+    {"view", {"rvx view WORLD [--view X,Y,ANGLE,SECTOR] [--quality 1|2|3]"}, kViewHelp, cmdView, 1},
     {"play",
      {"rvx play SCRIPT [--state]",
       "rvx play --timedemo SCRIPT [--quality 1|2|3] [--min-seconds S] [--state]"},

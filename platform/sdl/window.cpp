@@ -46,6 +46,7 @@ constexpr int kInputCapacity = 64;
 
 struct Window::State {
   WindowSettings settings;
+  WindowOptions options;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* pictureTexture = nullptr;  // 320x200, nearest
@@ -69,6 +70,8 @@ struct Window::State {
   std::atomic<bool> programDone{false};
   std::atomic<uint32_t> publishedCount{0};
   std::atomic<uint8_t> mode{uint8_t(DisplayMode::Text80x25)};
+  char title[256] = {};
+  std::atomic<bool> titleChanged{false};
 
   // ---- The program's thread ----
   Pc* pc = nullptr;
@@ -299,17 +302,20 @@ struct Window::State {
     takeFrame();
 
     std::string name;
+    const std::filesystem::path folder(options.screenshotFolder);
     for (int n = 1; n <= 9999; ++n) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "torvel-%04d.png", n);
+      const std::string candidate = (folder / buf).string();
       std::error_code ec;
-      if (!std::filesystem::exists(buf, ec) && !ec) {
-        name = buf;
+      if (!std::filesystem::exists(candidate, ec) && !ec) {
+        name = candidate;
         break;
       }
     }
+    const char* program = options.program;
     if (name.empty()) {
-      std::fprintf(stderr, "torvel: screenshot not written: no free name in this folder\n");
+      std::fprintf(stderr, "%s: screenshot not written: no free name in this folder\n", program);
       return;
     }
     std::string error;
@@ -329,9 +335,9 @@ struct Window::State {
       ok = writeRgbPng(name, rgb, kConsolePixelWidth, kConsolePixelHeight, &error);
     }
     if (ok)
-      std::fprintf(stderr, "torvel: screenshot written to '%s'\n", name.c_str());
+      std::fprintf(stderr, "%s: screenshot written to '%s'\n", program, name.c_str());
     else
-      std::fprintf(stderr, "torvel: screenshot not written: %s\n", error.c_str());
+      std::fprintf(stderr, "%s: screenshot not written: %s\n", program, error.c_str());
   }
 
   void toggleFullScreen() {
@@ -405,6 +411,16 @@ struct Window::State {
     }
   }
 
+  void showTitle() {
+    char text[sizeof title];
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      std::memcpy(text, title, sizeof text);
+      titleChanged.store(false, std::memory_order_relaxed);
+    }
+    SDL_SetWindowTitle(window, text);
+  }
+
   static bool isModifier(SDL_Keycode k) {
     return k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL || k == SDLK_RCTRL ||
            k == SDLK_LALT || k == SDLK_RALT || k == SDLK_LGUI || k == SDLK_RGUI || k == SDLK_MODE;
@@ -429,12 +445,17 @@ struct Window::State {
     int count = keyboard.take(keys, kInputCapacity);
     if (!programDone.load(std::memory_order_acquire)) sendInput(keys, count, mouseX, mouseY);
     updateCapture(now);
+    if (titleChanged.load(std::memory_order_acquire)) showTitle();
     present(now);
     return keyPressedNow;
   }
 };
 
 std::unique_ptr<Window> Window::open(std::string* error) {
+  return open(error, WindowOptions{});
+}
+
+std::unique_ptr<Window> Window::open(std::string* error, const WindowOptions& options) {
   std::string warnings;
   WindowSettings settings = settingsFromEnvironment(&warnings);
   if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
@@ -466,11 +487,12 @@ std::unique_ptr<Window> Window::open(std::string* error) {
 
   auto state = std::make_unique<State>();
   state->settings = settings;
+  state->options = options;
   SDL_Rect usable{0, 0, 1280, 1024};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 1024};
   Size size = initialWindowSize(usable.w, usable.h, settings.squarePixels);
-  state->window = SDL_CreateWindow("TORVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                                   size.h, SDL_WINDOW_RESIZABLE);
+  state->window = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.w, size.h, SDL_WINDOW_RESIZABLE);
   if (!state->window) {
     *error = std::string("cannot open a window (") + SDL_GetError() + ")";
     return nullptr;
@@ -518,10 +540,10 @@ int Window::run(const std::function<int()>& program) {
     } catch (const ProgramExit& e) {
       status = e.status;
     } catch (const std::bad_alloc&) {
-      std::fprintf(stderr, "torvel: out of memory\n");
+      std::fprintf(stderr, "%s: out of memory\n", s.options.program);
       status = 1;
     } catch (const std::exception&) {
-      std::fprintf(stderr, "torvel: the program stopped on an internal error\n");
+      std::fprintf(stderr, "%s: the program stopped on an internal error\n", s.options.program);
       status = 1;
     }
     // The screen as the program left it.
@@ -533,13 +555,24 @@ int Window::run(const std::function<int()>& program) {
   worker.join();
 
   // The final screen stays until a key is pressed or the window is closed.
-  if (!s.closeRequested.load(std::memory_order_acquire)) {
+  if (s.options.keepFinalScreen && !s.closeRequested.load(std::memory_order_acquire)) {
     s.keyboard.releaseAll();
     while (!s.closeRequested.load(std::memory_order_acquire)) {
       if (s.step()) break;
     }
   }
   return status;
+}
+
+void Window::setTitle(std::string_view title) {
+  State& s = *s_;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    const size_t length = std::min(title.size(), sizeof s.title - 1);
+    std::memcpy(s.title, title.data(), length);
+    s.title[length] = '\0';
+    s.titleChanged.store(true, std::memory_order_release);
+  }
 }
 
 void Window::poll(Pc& pc, PollReason) {

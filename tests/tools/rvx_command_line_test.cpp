@@ -68,8 +68,8 @@ TEST_P(CommandHelp, GoesToStandardOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp,
-                         ::testing::Values("render", "walk", "play", "build", "dump", "check",
-                                           "map", "palette"),
+                         ::testing::Values("render", "walk", "view", "play", "build", "dump",
+                                           "check", "map", "palette"),
                          [](const ::testing::TestParamInfo<std::string>& caseInfo) {
                            return testnames::caseName(caseInfo.index, caseInfo.param);
                          });
@@ -146,6 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"walk", "w.rvx", "--steps", "move:1"},
                 "walk needs --view X,Y,ANGLE,SECTOR",
                 "usage: rvx walk WORLD"},
+        BadLine{{"view"}, "view needs WORLD", "usage: rvx view WORLD"},
+        BadLine{{"view", "-"},
+                "view watches a file; standard input cannot be watched",
+                "usage: rvx view WORLD"},
+        BadLine{{"view", "w.rvx", "--quality", "4"},
+                "--quality must lie in 1 to 3, not 4",
+                "usage: rvx view WORLD"},
+        BadLine{{"view", "w.rvx", "--view", "1,2,3"},
+                "a view is X,Y,ANGLE,SECTOR, not \"1,2,3\"",
+                "usage: rvx view WORLD"},
         BadLine{{"play"}, "play needs SCRIPT", "usage: rvx play SCRIPT"},
         BadLine{{"play", "s.script", "--quality", "2"},
                 "--quality goes with --timedemo",

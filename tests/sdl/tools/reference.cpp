@@ -8,6 +8,10 @@
 //   sdl_reference compare A.ppm B.ppm
 //     Exit 0 when the two images are the same; else a line naming the first
 //     pixel that differs.
+//   sdl_reference picture RAW PALETTE SCALE OUT.ppm
+//     The image the window must show for a frame of `rvx render --format raw`
+//     (RAW, 64,000 palette indices) in the colours of PALETTE (a grad.pal),
+//     with square pixels at SCALE times 320x200.
 //   sdl_reference fps SECONDS QUALITY
 //     Plays SECONDS of real time headless at answer QUALITY without input,
 //     printing the console lines (the closing screen has the frame rates).
@@ -221,6 +225,29 @@ int compare(const char* a, const char* b) {
   return 1;
 }
 
+int picture(const char* rawPath, const char* palettePath, const char* scaleText, const char* out) {
+  const int scale = std::atoi(scaleText);
+  if (scale < 1 || scale > 8) return fail("SCALE must be 1 to 8");
+  std::ifstream raw(rawPath, std::ios::binary);
+  std::vector<uint8_t> rows(size_t(kScreenWidth) * kScreenHeight);
+  if (!raw.read(reinterpret_cast<char*>(rows.data()), std::streamsize(rows.size())))
+    return fail(std::string("cannot read a frame from ") + rawPath);
+  std::ifstream pal(palettePath, std::ios::binary);
+  uint8_t bytes[768] = {};
+  if (!pal.read(reinterpret_cast<char*>(bytes), sizeof bytes))
+    return fail(std::string("cannot read 768 bytes from ") + palettePath);
+  ColourTable table;
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) table.rgb[i][c] = uint8_t(bytes[i * 3 + c] & 63);
+  uint32_t colours[256];
+  view::colourTableToPixels(table, colours);
+  std::vector<uint32_t> pixels(rows.size());
+  view::renderPicture(rows.data(), colours, pixels.data());
+  if (!writePpm(out, pixels.data(), kScreenWidth, kScreenHeight, scale))
+    return fail(std::string("cannot write ") + out);
+  return 0;
+}
+
 // Plays for a while of real time without input, then leaves.
 class TimedBackend final : public Backend {
  public:
@@ -271,7 +298,10 @@ int runTimed(const char* secondsText, const char* qualityText) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "compare") return compare(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "fps") return runTimed(argv[2], argv[3]);
+  if (argc == 6 && std::string(argv[1]) == "picture")
+    return picture(argv[2], argv[3], argv[4], argv[5]);
   if (argc == 4) return runReference(argv[1], argv[2], argv[3]);
   return fail(
-      "usage: sdl_reference SCRIPT SCALE OUTDIR | compare A.ppm B.ppm | fps SECONDS QUALITY");
+      "usage: sdl_reference SCRIPT SCALE OUTDIR | compare A.ppm B.ppm | picture RAW PALETTE "
+      "SCALE OUT.ppm | fps SECONDS QUALITY");
 }

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# End-to-end tests of rvx view, the live preview, on a virtual X display,
+# driven with xdotool as an author drives it.
+#
+#   view_test.sh live RVX XWINDOW REFERENCE SOURCE_DIR
+#       Starts rvx view on a world source in a scratch folder and compares
+#       the window's picture, pixel for pixel, with rvx render's frame of the
+#       same world at the same view: at the start, after walking (the view
+#       that F2 prints, which render takes), after the source is saved with
+#       another floor (the new world, at the same place; the title names the
+#       sector), after it is saved with an error (rvx build's message on
+#       standard error, the picture unchanged), and after it is saved with
+#       the sectors in another order, so that the place is no longer inside
+#       its sector (a line says so; the new world from its viewer's start).
+#       Escape ends it with status 0.
+#   view_test.sh no-display RVX SOURCE_DIR
+#       Without a display rvx view says so in one line and exits 1.
+#
+# Exits 77 (skipped) when xvfb-run, xdotool or xauth is missing.
+set -uo pipefail
+
+mode=$1
+rvx=$2
+
+fail() {
+  echo "view_test: $*" >&2
+  exit 1
+}
+
+if [[ $mode == no-display ]]; then
+  source_dir=$3
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \
+    timeout 20 "$rvx" view "$source_dir/tests/sdl/window_world.src" 2>&1 >/dev/null)
+  status=$?
+  [[ $status == 1 ]] || fail "exit status $status without a display, expected 1"
+  [[ $(printf '%s\n' "$out" | wc -l) == 1 && $out == "rvx: no display to open a window on"* ]] ||
+    fail "expected one line on standard error, got: $out"
+  exit 0
+fi
+
+xwindow=$3
+reference=$4
+source_dir=$5
+
+if [[ -z ${TORVEL_WINDOW_TEST_INNER:-} ]]; then
+  for tool in xvfb-run xdotool xauth; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "view_test: skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+      exit 77
+    fi
+  done
+  # A screen large enough for the window at four times 320x200.
+  TORVEL_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/torvel-view-XXXXXX)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+
+export SDL_VIDEODRIVER=x11 TORVEL_SQUARE_PIXELS=1 TORVEL_MOUSE_SENSITIVITY=1
+export ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+settle=${TORVEL_WINDOW_TEST_SETTLE:-0.25}
+
+# The source as the author first writes it: a hall, a raised step and a pit.
+cp "$source_dir/tests/sdl/window_world.src" hall.world || fail "cannot copy the source"
+"$rvx" palette -o grad.pal >/dev/null || fail "rvx palette failed"
+
+# expect NAME SOURCE [VIEW]: NAME.ppm, the picture rvx render draws of the
+# source's world (from VIEW, else from the world's viewer), as the window
+# shows it.
+expect() {
+  "$rvx" build "$2" -o "$1.rvx" >/dev/null 2>&1 || fail "rvx build of $2 failed"
+  local view=()
+  [[ -n ${3:-} ]] && view=("$3")
+  "$rvx" render "$1.rvx" "${view[@]}" --format raw -o "$1.raw" 2>/dev/null ||
+    fail "rvx render ${view[*]} of $2 failed"
+  "$reference" picture "$1.raw" grad.pal 4 "$1.ppm" || fail "cannot make the picture $1.ppm"
+}
+
+# shows NAME: waits up to 10 s for the window to show NAME.ppm.
+shows() {
+  for ((i = 0; i < 40; i++)); do
+    "$xwindow" grab "$wid" window.ppm || fail "cannot grab the window"
+    "$reference" compare window.ppm "$1.ppm" 2>compare.txt && return 0
+    sleep 0.25
+  done
+  fail "the window does not show '$1': $(cat compare.txt); stderr: $(cat stderr.txt)"
+}
+
+# waits_for FILE LINE: waits up to 10 s for the whole line in FILE.
+waits_for() {
+  for ((i = 0; i < 100; i++)); do
+    grep -qxF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  fail "no line '$2' in $1: $(cat "$1")"
+}
+
+# the_view: F2, then the --view line it prints (the newest).
+the_view() {
+  local before
+  before=$(wc -l <stdout.txt)
+  xdotool key F2
+  for ((i = 0; i < 100; i++)); do
+    [[ $(wc -l <stdout.txt) -gt $before ]] && break
+    sleep 0.1
+  done
+  [[ $(wc -l <stdout.txt) == $((before + 1)) ]] || fail "F2 printed no view: $(cat stdout.txt)"
+  tail -n 1 stdout.txt
+}
+
+title() {
+  xdotool getwindowname "$wid"
+}
+
+# A save as editors make it: the new text written beside, then renamed over.
+save() {
+  printf '%s\n' "$1" >hall.world.new && mv hall.world.new hall.world || fail "cannot save"
+}
+
+start_view='--view=120,150,160,1'
+expect start hall.world "$start_view"
+"$rvx" view hall.world "$start_view" >stdout.txt 2>stderr.txt &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^rvx view hall.world - ' 2>/dev/null |
+  head -1)
+[[ -n $wid ]] || fail "the window did not appear; stderr: $(cat stderr.txt)"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard"
+sleep "$settle"
+
+shows start
+[[ $(title) == 'rvx view hall.world - hall (sector 1) at 120.0, 150.0 heading 160' ]] ||
+  fail "the title at the start is '$(title)'"
+
+# Walk and turn; F2 gives the view, which render takes and draws as shown.
+for k in Up Up Up Right Up; do
+  xdotool key "$k"
+  sleep "$settle"
+done
+walked=$(the_view)
+[[ $walked == --view=*,*,*,1 ]] || fail "F2 printed '$walked'"
+[[ $walked != "$start_view" ]] || fail "the walk did not move the view"
+expect walked hall.world "$walked"
+shows walked
+IFS=, read -r x y angle sector <<<"${walked#--view=}"
+[[ $(title) == "$(printf 'rvx view hall.world - hall (sector 1) at %.1f, %.1f heading %d' \
+  "$x" "$y" "$angle")" ]] || fail "the title after the walk is '$(title)' for $walked"
+
+# The hall's floor raised: the new world, at the same place.
+original=$(cat hall.world)
+raised=${original/sector hall 10/sector hall 20}
+[[ $raised != "$original" ]] || fail "the source has no 'sector hall 10'"
+save "$raised"
+waits_for stderr.txt "rvx: 'hall.world' rebuilt"
+expect raised hall.world "$walked"
+cmp -s walked.raw raised.raw && fail "the raised floor draws the same picture"
+shows raised
+[[ $(the_view) == "$walked" ]] || fail "the rebuild moved the view"
+
+# A source with an error: rvx build's message, and the picture stays.
+save "$raised
+sector"
+"$rvx" build hall.world -o broken.rvx 2>build.txt >/dev/null && fail "the broken source builds"
+[[ $(wc -l <build.txt) == 1 ]] || fail "rvx build printed: $(cat build.txt)"
+waits_for stderr.txt "$(cat build.txt)"
+sleep 1
+shows raised
+kill -0 "$pid" 2>/dev/null || fail "rvx view ended on a source with an error"
+
+# The sectors in another order: sector 1 is now the pit, which does not hold
+# the place; the view starts again at the world's viewer, in the hall, now
+# sector 2.
+reordered=$(awk '/^sector pit/ { pit = 1 } pit && /^viewer/ { pit = 0 }
+  { if (pit) p = p $0 "\n"; else rest = rest $0 "\n" }
+  END { printf "%s", p rest }' <<<"$raised")
+[[ $(head -n 1 <<<"$reordered") == 'sector pit -30' ]] || fail "cannot reorder: $reordered"
+save "$reordered"
+waits_for stderr.txt "rvx: 'hall.world' rebuilt; $(printf '(%.1f, %.1f)' "$x" "$y") is not inside sector 1 any more: the view starts again at the viewer's start"
+expect reordered hall.world
+shows reordered
+[[ $(title) == 'rvx view hall.world - hall (sector 2) at 120.0, 150.0 heading 160' ]] ||
+  fail "the title after the reorder is '$(title)'"
+
+xdotool key Escape
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Escape did not end rvx view"
+wait "$pid"
+status=$?
+pid=
+[[ $status == 0 ]] || fail "exit status $status after Escape, expected 0; stderr: $(cat stderr.txt)"
+[[ $(wc -l <stdout.txt) == 2 ]] || fail "standard output holds more than the views: $(cat stdout.txt)"
+[[ $(wc -l <stderr.txt) == 3 ]] || fail "standard error holds more than three lines: $(cat stderr.txt)"
+[[ ! -e torvel-0001.png ]] || fail "a screenshot appeared"
+exit 0
