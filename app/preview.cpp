@@ -186,8 +186,8 @@ class Preview final : public Backend {
     }
     char place[160];
     std::snprintf(place, sizeof place,
-                  "(%.1f, %.1f) is not inside sector %d any more: the view starts again at the "
-                  "viewer's start",
+                  "the view (%.1f, %.1f) is not inside sector %d of the new world: it starts "
+                  "again from the world's viewer",
                   static_cast<double>(before.x), static_cast<double>(before.y), before.sector);
     say(name + " rebuilt; " + place);
   }

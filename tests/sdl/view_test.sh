@@ -181,7 +181,7 @@ reordered=$(awk '/^sector pit/ { pit = 1 } pit && /^viewer/ { pit = 0 }
   END { printf "%s", p rest }' <<<"$raised")
 [[ $(head -n 1 <<<"$reordered") == 'sector pit -30' ]] || fail "cannot reorder: $reordered"
 save "$reordered"
-waits_for stderr.txt "rvx: 'hall.world' rebuilt; $(printf '(%.1f, %.1f)' "$x" "$y") is not inside sector 1 any more: the view starts again at the viewer's start"
+waits_for stderr.txt "rvx: 'hall.world' rebuilt; the view $(printf '(%.1f, %.1f)' "$x" "$y") is not inside sector 1 of the new world: it starts again from the world's viewer"
 expect reordered hall.world
 shows reordered
 [[ $(title) == 'rvx view hall.world - hall (sector 2) at 120.0, 150.0 heading 160' ]] ||
