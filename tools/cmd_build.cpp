@@ -1,4 +1,6 @@
 // rvx build SOURCE -o WORLD: compiles a world source into a world file.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +10,40 @@
 #include "tools/world_source.h"
 
 namespace torvel::rvx {
+namespace {
+
+std::string shownNumber(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+// One line for each vertex the compiler moved to fit the world file, then how
+// many and how far.
+void reportMoves(std::FILE* report, const std::string& sourceName,
+                 const worldsource::CompiledWorld& world) {
+  if (world.moves.empty()) return;
+  const std::string shown = worldsource::shownSourceName(sourceName);
+  double farthest = 0.0;
+  for (const worldsource::VertexMove& m : world.moves) {
+    std::string sectors;
+    for (int s : m.sectors)
+      sectors += (sectors.empty() ? "" : ", ") + std::string("'") +
+                 world.sectorNames[static_cast<size_t>(s) - 1] + "'";
+    std::fprintf(report, "%s:%d: moved (%s, %s) to (%s, %s) in %s %s: %s\n", shown.c_str(), m.line,
+                 shownNumber(m.fromX).c_str(), shownNumber(m.fromY).c_str(),
+                 shownNumber(m.toX).c_str(), shownNumber(m.toY).c_str(),
+                 m.sectors.size() == 1 ? "sector" : "sectors", sectors.c_str(), m.why.c_str());
+    farthest = std::max(farthest, std::fabs(m.toX - m.fromX));
+  }
+  std::fprintf(report,
+               "moved %zu vert%s to fit the world file (whole x, no wall parallel to the y axis), "
+               "none by more than %s in x\n",
+               world.moves.size(), world.moves.size() == 1 ? "ex" : "ices",
+               shownNumber(farthest).c_str());
+}
+
+}  // namespace
 
 int cmdBuild(int argc, char** argv) {
   cli::Args args = cli::parseArgs(argc, argv, {"-o"});
@@ -30,6 +66,7 @@ int cmdBuild(int argc, char** argv) {
   out.commit();
 
   std::FILE* report = cli::reportStream(outName);
+  reportMoves(report, sourceName, world);
   if (world.ceilingSector > 0)
     std::fprintf(report, "ceilingHeight %d (800 x the stored floor height %d of sector %d '%s')\n",
                  world.ceilingHeight, world.ceilingStoredHeight, world.ceilingSector,

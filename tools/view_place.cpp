@@ -40,10 +40,22 @@ std::string sectorText(int sector, const std::vector<std::string>& names) {
   return out;
 }
 
+// (x, y) within a hundredth of a unit of one of the sector's walls.
+bool onWallOf(const WorldModel& world, int sector, double x, double y) {
+  if (sector < 1 || sector > world.sectorCount || sector > kMaxSectors) return false;
+  for (int w = 1; w <= world.wallCount[sector] && w <= kMaxWalls; ++w) {
+    const Wall& wall = world.walls[sector][w];
+    if (!(x >= wall.xMin - 0.01 && x <= wall.xMax + 0.01)) continue;
+    const double m = wall.slope, b = wall.intercept;
+    if (std::fabs(m * x + b - y) / std::sqrt(1.0 + m * m) <= 0.01) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int sectorHolding(const WorldModel& world, double x, double y, int preferred) {
-  if (sectorHolds(world, preferred, x, y)) return preferred;
+  if (sectorHolds(world, preferred, x, y) || onWallOf(world, preferred, x, y)) return preferred;
   const int count = world.sectorCount < kMaxSectors ? world.sectorCount : kMaxSectors;
   for (int s = 1; s <= count; ++s)
     if (s != preferred && sectorHolds(world, s, x, y)) return s;

@@ -584,41 +584,40 @@ void nearPointsOf(const WorldFile& world, size_t s, size_t t, std::vector<NearPo
   }
 }
 
+// One problem for each pair of sectors: the vertices of both around one
+// mistyped vertex are one mistake. It names the vertex that lies farthest off
+// (a vertex exactly on the other's wall is most often the end that was typed
+// right) and gives the lines of all.
 void checkNearMisses(const WorldFile& world, Report& report) {
   const WorldNames& names = report.names();
   for (size_t s = 1; s <= world.sectors.size(); ++s) {
     if (!linted(world, s)) continue;
-    for (size_t t = 1; t <= world.sectors.size(); ++t) {
-      if (t == s || !linted(world, t)) continue;
+    for (size_t t = s + 1; t <= world.sectors.size(); ++t) {
+      if (!linted(world, t)) continue;
       std::vector<NearPoint> near;
       nearPointsOf(world, s, t, near);
-      // One problem for each place: the two ends of the walls at a vertex,
-      // and the vertices of both sectors around one mistake, are one.
-      std::vector<NearPoint> shown;
-      for (const NearPoint& p : near) {
-        bool seen = false;
-        for (const Problem& q : report.problems())
-          if (q.kind == Kind::NearMiss && q.sectors.size() == 2 &&
-              std::min(q.sectors[0], q.sectors[1]) == static_cast<int>(std::min(s, t)) &&
-              std::max(q.sectors[0], q.sectors[1]) == static_cast<int>(std::max(s, t)) &&
-              std::hypot(q.x - p.x, q.y - p.y) <= 2.0 * kNearMiss)
-            seen = true;
-        if (seen) continue;
-        char distance[32];
-        std::snprintf(distance, sizeof distance, "%.3g", p.distance);
-        Problem& problem = report.add(
-            Kind::NearMiss,
-            names.sector(p.sector) + ": its vertex " + point(p.x, p.y) +
-                names.at(names.vertexLine(p.sector, p.x, p.y)) + " lies " + distance + " from " +
-                names.wall(p.otherSector, p.otherWall) +
-                " but the two sectors meet in no opening there: an opening needs the very same "
-                "two vertices in both sectors");
-        problem.sectors = {p.sector, p.otherSector};
-        problem.walls = {{p.sector, p.wall}, {p.otherSector, p.otherWall}};
-        Report::addLine(problem, names.vertexLine(p.sector, p.x, p.y));
-        Report::addLine(problem, names.wallLine(p.otherSector, p.otherWall));
-        Report::place(problem, p.x, p.y);
-      }
+      nearPointsOf(world, t, s, near);
+      if (near.empty()) continue;
+      const NearPoint* shown = &near.front();
+      for (const NearPoint& p : near)
+        if (p.distance > shown->distance) shown = &p;
+      const NearPoint& p = *shown;
+      char distance[32];
+      std::snprintf(distance, sizeof distance, "%.3g", p.distance);
+      Problem& problem = report.add(
+          Kind::NearMiss,
+          names.sector(p.sector) + ": its vertex " + point(p.x, p.y) +
+              names.at(names.vertexLine(p.sector, p.x, p.y)) + " lies " + distance + " from " +
+              names.wall(p.otherSector, p.otherWall) +
+              ", but the two sectors meet in no opening there: an opening needs the very same "
+              "two vertices in both sectors");
+      problem.sectors = {p.sector, p.otherSector};
+      problem.walls = {{p.sector, p.wall}, {p.otherSector, p.otherWall}};
+      Report::addLine(problem, names.vertexLine(p.sector, p.x, p.y));
+      Report::addLine(problem, names.wallLine(p.otherSector, p.otherWall));
+      for (const NearPoint& q : near)
+        Report::addLine(problem, names.vertexLine(q.sector, q.x, q.y));
+      Report::place(problem, p.x, p.y);
     }
   }
 }

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "world/tables.h"
 #include "world/world_format.h"
@@ -19,7 +21,7 @@ constexpr int kMaxAngle = kAngleSteps;
 constexpr int kMaxItems = 32767;
 
 struct Vertex {
-  int32_t x = 0;
+  double x = 0.0;
   double y = 0.0;
   int line = 0;
 };
@@ -148,13 +150,6 @@ void expectWords(const std::vector<std::string>& words, size_t count, const char
                                 " words), this line has " + std::to_string(words.size()));
 }
 
-void verticalEdgeError(const Vertex& a, const Vertex& b, int line) {
-  throw SourceError(line, "the edge from " + formatPoint(a.x, a.y) + " to " +
-                              formatPoint(b.x, b.y) +
-                              " is parallel to the y axis: a wall is a line y = m*x + b and has "
-                              "no form for it; move one end by 1 in x");
-}
-
 void addVertex(Sector& sector, const Vertex& v) {
   if (static_cast<int>(sector.vertices.size()) == kMaxWalls)
     throw SourceError(v.line, "sector " + quoted(sector.name) + " has more than " +
@@ -165,7 +160,6 @@ void addVertex(Sector& sector, const Vertex& v) {
     if (last.x == v.x && last.y == v.y)
       throw SourceError(v.line, "vertex " + formatPoint(v.x, v.y) +
                                     " repeats the one before it: the polygon is not closed");
-    if (last.x == v.x) verticalEdgeError(last, v, v.line);
   }
   sector.vertices.push_back(v);
 }
@@ -251,9 +245,7 @@ Source parseSource(std::string_view text) {
                                           std::to_string(words.size()) + " words");
       Vertex v;
       v.line = lineNumber;
-      v.x = static_cast<int32_t>(parseWhole(
-          words[0], "a vertex's x", -static_cast<int64_t>(kCoordinateLimit),
-          static_cast<int64_t>(kCoordinateLimit), lineNumber, " (wall bounds are whole numbers)"));
+      v.x = parseDecimal(words[0], "a vertex's x", kCoordinateLimit, lineNumber);
       v.y = parseDecimal(words[1], "a vertex's y", kCoordinateLimit, lineNumber);
       addVertex(*current, v);
     } else {
@@ -362,7 +354,6 @@ void checkPolygon(const Sector& s) {
     throw SourceError(last.line, "the last vertex of sector " + quoted(s.name) +
                                      " repeats the first: the polygon closes by itself, leave "
                                      "it out");
-  if (first.x == last.x) verticalEdgeError(last, first, last.line);
 
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = i + 1; j < n; ++j) {
@@ -413,8 +404,9 @@ std::vector<std::vector<Edge>> collectEdges(const std::vector<Sector>& sectors) 
       e.index = k;
       e.from = toPoint(v[k]);
       e.to = toPoint(v[(k + 1) % v.size()]);
-      e.lo = e.from.x < e.to.x ? e.from : e.to;
-      e.hi = e.from.x < e.to.x ? e.to : e.from;
+      const bool forward = e.from.x < e.to.x || (e.from.x == e.to.x && e.from.y < e.to.y);
+      e.lo = forward ? e.from : e.to;
+      e.hi = forward ? e.to : e.from;
       all[s].push_back(e);
     }
   }
@@ -454,7 +446,13 @@ void linkSharedEdges(const std::vector<Sector>& sectors, std::vector<std::vector
             continue;
           }
           bool collinear = side(f.lo, f.hi, e.lo) == 0 && side(f.lo, f.hi, e.hi) == 0;
-          double overlap = std::min(e.hi.x, f.hi.x) - std::max(e.lo.x, f.lo.x);
+          // How far the two run together, along x (along y for edges
+          // parallel to the y axis).
+          const bool alongY = f.lo.x == f.hi.x;
+          const double overlap =
+              alongY ? std::min(std::max(e.lo.y, e.hi.y), std::max(f.lo.y, f.hi.y)) -
+                           std::max(std::min(e.lo.y, e.hi.y), std::min(f.lo.y, f.hi.y))
+                     : std::min(e.hi.x, f.hi.x) - std::max(e.lo.x, f.lo.x);
           if (collinear && overlap > 0)
             throw SourceError(line, edgeText(here, e.index) + " of sector " + quoted(here.name) +
                                         " runs along part of " + edgeText(there, f.index) +
@@ -511,6 +509,127 @@ void checkOverlaps(const std::vector<Sector>& sectors,
   }
 }
 
+// ---- Fitting the plan to the world file ----
+
+// The world file needs whole x bounds and has no form for a wall parallel to
+// the y axis. Each distinct vertex of the plan (the same typed coordinates in
+// any number of sectors) is one point and moves once for everyone: first to
+// the nearest whole x, then, in every run of points joined by edges parallel
+// to the y axis, every second point (by y) by 1 toward +x.
+struct PlanPoint {
+  double x = 0.0, y = 0.0;  // as typed
+  double nx = 0.0;          // where it goes
+  int line = 0;             // the first line that wrote it
+  bool shifted = false;     // moved off an edge parallel to the y axis
+  std::vector<int> sectors;
+};
+
+class PointSets {
+ public:
+  explicit PointSets(size_t n) : parent_(n) {
+    for (size_t i = 0; i < n; ++i) parent_[i] = i;
+  }
+  size_t find(size_t i) {
+    while (parent_[i] != i) i = parent_[i] = parent_[parent_[i]];
+    return i;
+  }
+  void unite(size_t a, size_t b) { parent_[find(a)] = find(b); }
+
+ private:
+  std::vector<size_t> parent_;
+};
+
+using EdgeIds = std::vector<std::pair<size_t, size_t>>;
+
+// Moves every second point of each run of edges parallel to the y axis by 1,
+// then, for any edge still parallel, its upper end again; true if none is left.
+bool shiftOffVertical(std::vector<PlanPoint>& points, const EdgeIds& edges) {
+  PointSets sets(points.size());
+  for (const auto& [a, b] : edges)
+    if (points[a].nx == points[b].nx) sets.unite(a, b);
+  std::map<size_t, std::vector<size_t>> runs;
+  for (size_t i = 0; i < points.size(); ++i) runs[sets.find(i)].push_back(i);
+  for (auto& [root, run] : runs) {
+    if (run.size() < 2) continue;
+    std::sort(run.begin(), run.end(), [&](size_t a, size_t b) {
+      return points[a].y != points[b].y ? points[a].y < points[b].y : points[a].x < points[b].x;
+    });
+    for (size_t k = 1; k < run.size(); k += 2) {
+      points[run[k]].nx += 1.0;
+      points[run[k]].shifted = true;
+    }
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    bool left = false;
+    for (const auto& [a, b] : edges) {
+      if (points[a].nx != points[b].nx) continue;
+      PlanPoint& upper = points[a].y > points[b].y ? points[a] : points[b];
+      upper.nx += 1.0;
+      upper.shifted = true;
+      left = true;
+    }
+    if (!left) return true;
+  }
+  for (const auto& [a, b] : edges)
+    if (points[a].nx == points[b].nx) return false;
+  return true;
+}
+
+std::vector<VertexMove> fitToWorldFile(std::vector<Sector>& sectors) {
+  std::vector<PlanPoint> points;
+  std::map<std::pair<double, double>, size_t> index;
+  std::vector<std::vector<size_t>> ids(sectors.size());
+  EdgeIds edges;
+  for (size_t s = 0; s < sectors.size(); ++s) {
+    for (const Vertex& v : sectors[s].vertices) {
+      auto [it, fresh] = index.emplace(std::pair{v.x, v.y}, points.size());
+      if (fresh) points.push_back({v.x, v.y, std::round(v.x), v.line, false, {}});
+      PlanPoint& p = points[it->second];
+      if (p.sectors.empty() || p.sectors.back() != static_cast<int>(s) + 1)
+        p.sectors.push_back(static_cast<int>(s) + 1);
+      ids[s].push_back(it->second);
+    }
+    for (size_t k = 0; k < ids[s].size(); ++k)
+      edges.emplace_back(ids[s][k], ids[s][(k + 1) % ids[s].size()]);
+  }
+  if (!shiftOffVertical(points, edges)) {
+    for (const auto& [a, b] : edges)
+      if (points[a].nx == points[b].nx)
+        throw SourceError(std::max(points[a].line, points[b].line),
+                          "the edge from " + formatPoint(points[a].x, points[a].y) + " to " +
+                              formatPoint(points[b].x, points[b].y) +
+                              " stays parallel to the y axis however its ends are moved by 1 in "
+                              "x; move one end by hand");
+  }
+  std::map<std::pair<double, double>, size_t> placed;
+  for (size_t i = 0; i < points.size(); ++i) {
+    auto [it, fresh] = placed.emplace(std::pair{points[i].nx, points[i].y}, i);
+    if (fresh) continue;
+    const PlanPoint& a = points[it->second];
+    const PlanPoint& b = points[i];
+    throw SourceError(b.line, "the vertices " + formatPoint(a.x, a.y) + " (line " +
+                                  std::to_string(a.line) + ") and " + formatPoint(b.x, b.y) +
+                                  " both become " + formatPoint(b.nx, b.y) +
+                                  " when moved to a whole x off edges parallel to the y axis; "
+                                  "move one of them by hand");
+  }
+  for (size_t s = 0; s < sectors.size(); ++s)
+    for (size_t k = 0; k < sectors[s].vertices.size(); ++k)
+      sectors[s].vertices[k].x = points[ids[s][k]].nx;
+
+  std::vector<VertexMove> moves;
+  for (const PlanPoint& p : points) {
+    if (p.nx == p.x) continue;
+    const bool rounded = std::round(p.x) != p.x;
+    std::string why = rounded ? "x must be whole" : "";
+    if (p.shifted) why += std::string(rounded ? ", and " : "") + "an edge parallel to the y axis";
+    moves.push_back({p.line, p.x, p.y, p.nx, p.y, p.sectors, why});
+  }
+  std::stable_sort(moves.begin(), moves.end(),
+                   [](const VertexMove& a, const VertexMove& b) { return a.line < b.line; });
+  return moves;
+}
+
 // ---- Writing the world file ----
 
 struct Writer {
@@ -553,6 +672,39 @@ int16_t scaleWrapped(int16_t h, int factor) {
       static_cast<uint16_t>(static_cast<uint32_t>(h) * static_cast<uint32_t>(factor)));
 }
 
+// The polygons, their shared edges and that they do not overlap; returns
+// the edges with their neighbours.
+std::vector<std::vector<Edge>> checkPlan(const std::vector<Sector>& sectors) {
+  for (const Sector& s : sectors) checkPolygon(s);
+  auto edges = collectEdges(sectors);
+  linkSharedEdges(sectors, edges);
+  checkOverlaps(sectors, edges);
+  return edges;
+}
+
+// The viewer's sector (0-based); refuses a viewer outside it.
+int placeViewer(const std::vector<Sector>& sectors, const ViewerRecord& viewer,
+                const std::string& after) {
+  int viewerSector = -1;
+  for (size_t s = 0; s < sectors.size(); ++s)
+    if (sectors[s].name == viewer.sectorName) viewerSector = static_cast<int>(s);
+  if (viewerSector < 0)
+    throw SourceError(viewer.line, "unknown sector " + quoted(viewer.sectorName));
+  const Sector& home = sectors[viewerSector];
+  if (!strictlyInside(home.vertices, Point{viewer.x, viewer.y}))
+    throw SourceError(
+        viewer.line,
+        "the viewer at " + formatPoint(viewer.x, viewer.y) + " is not inside its sector " +
+            quoted(home.name) +
+            (onBoundary(home.vertices, Point{viewer.x, viewer.y}) ? " (it stands on a wall)" : "") +
+            after);
+  return viewerSector;
+}
+
+const char* const kAfterMoves =
+    " once its vertices are moved to whole x and off edges parallel "
+    "to the y axis";
+
 }  // namespace
 
 CompiledWorld compileWorldSource(std::string_view text) {
@@ -560,25 +712,22 @@ CompiledWorld compileWorldSource(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Source source = parseSource(text);
   if (source.sectors.empty()) throw SourceError(source.lastLine, "the world has no sector");
-  for (const Sector& s : source.sectors) checkPolygon(s);
-  auto edges = collectEdges(source.sectors);
-  linkSharedEdges(source.sectors, edges);
-  checkOverlaps(source.sectors, edges);
-
+  auto edges = checkPlan(source.sectors);
   if (!source.viewer) throw SourceError(source.lastLine, "the world has no viewer record");
   const ViewerRecord& viewer = *source.viewer;
-  int viewerSector = -1;
-  for (size_t s = 0; s < source.sectors.size(); ++s)
-    if (source.sectors[s].name == viewer.sectorName) viewerSector = static_cast<int>(s);
-  if (viewerSector < 0)
-    throw SourceError(viewer.line, "unknown sector " + quoted(viewer.sectorName));
-  const Sector& home = source.sectors[viewerSector];
-  if (!strictlyInside(home.vertices, Point{viewer.x, viewer.y}))
-    throw SourceError(
-        viewer.line,
-        "the viewer at " + formatPoint(viewer.x, viewer.y) + " is not inside its sector " +
-            quoted(home.name) +
-            (onBoundary(home.vertices, Point{viewer.x, viewer.y}) ? " (it stands on a wall)" : ""));
+  int viewerSector = placeViewer(source.sectors, viewer, "");
+
+  std::vector<VertexMove> moves = fitToWorldFile(source.sectors);
+  if (!moves.empty()) {
+    try {
+      edges = checkPlan(source.sectors);
+    } catch (const SourceError& error) {
+      throw SourceError(error.line, error.reason +
+                                        " (after vertices are moved to whole x and off edges "
+                                        "parallel to the y axis)");
+    }
+    viewerSector = placeViewer(source.sectors, viewer, kAfterMoves);
+  }
 
   CompiledWorld world;
   Writer out;
@@ -628,6 +777,7 @@ CompiledWorld compileWorldSource(std::string_view text) {
   world.itemCount = static_cast<int>(source.items.size());
   world.viewerSector = viewerSector + 1;
   world.map.viewerLine = viewer.line;
+  world.moves = std::move(moves);
   return world;
 }
 

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteError{{"palette", "-o", "q.pal"}, kFull, 1, kFullOutput},  // the summary
         WriteError{{"dump", "w.rvx"}, kFull, 1, kFullOutput},
         WriteError{
-            {"walk", "w.rvx", "--view", "10,0,0,1", "--steps", "move:-1"}, kFull, 1, kFullOutput},
+            {"walk", "w.rvx", "--view", "10,30,0,1", "--steps", "move:-1"}, kFull, 1, kFullOutput},
         WriteError{{"check", "cut.rvx"}, kFull, 2, kFullOutput},
         WriteError{{"play", "s.script"}, kFull, 2, kFullOutput},
         WriteError{{"--help"}, kFull, 1, kFullOutput},
