@@ -304,6 +304,14 @@ void Page::keyUp(const char* key, const char* code) {
 void Page::mouseMoved(int32_t dx, int32_t dy) {
   if (!mouseTaken_ || !playing_) return;
   if (nowNanoseconds() < takenAt_ + view::kCaptureSettleNanoseconds) return;
+  addMotion(dx, dy);
+}
+
+void Page::dragged(int32_t dx, int32_t dy) {
+  if (playing_) addMotion(dx, dy);
+}
+
+void Page::addMotion(int32_t dx, int32_t dy) {
   int32_t mx = 0, my = 0;
   mickeys_.scale(dx, dy, settings_.mouseSensitivity, mx, my);
   // The driver's counters are 16 bits; wrap here the same way.
@@ -347,6 +355,11 @@ EMSCRIPTEN_KEEPALIVE void torvel_page_flush_recording(void* page) {
 
 EMSCRIPTEN_KEEPALIVE void torvel_page_stage_changed(void* page) {
   static_cast<torvel::web::Page*>(page)->stageChanged();
+}
+
+// A drag on a touch screen (platform/web/touch.js), in pixels.
+EMSCRIPTEN_KEEPALIVE void torvel_page_dragged(void* page, int dx, int dy) {
+  static_cast<torvel::web::Page*>(page)->dragged(int32_t(dx), int32_t(dy));
 }
 
 }  // extern "C"

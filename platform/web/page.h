@@ -57,6 +57,8 @@ class Page final : public Backend {
   bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool meta, bool repeat);
   void keyUp(const char* key, const char* code);
   void mouseMoved(int32_t dx, int32_t dy);
+  // A drag on a touch screen: motion as the mouse's, with no pointer to take.
+  void dragged(int32_t dx, int32_t dy);
   void mouseTaken(bool taken);
   void keyboardLost();
   void setSettings(bool squarePixels, double mouseSensitivity);
@@ -71,6 +73,8 @@ class Page final : public Backend {
   void takeInput(Pc& pc, uint64_t now);
   void present(Pc& pc, uint64_t now);
   void draw(const Pc& pc);
+  // Motion in pixels, scaled to mickeys for the next reading.
+  void addMotion(int32_t dx, int32_t dy);
 
   PageSettings settings_;
   PageRecordingSink sink_;
