@@ -29,6 +29,7 @@ TEST(TranslateKey, TableOfTheKeys) {
       {SDLK_INSERT, 0, KeyAction::Code, extendedKey(82)},
       {SDLK_DELETE, 0, KeyAction::Code, extendedKey(83)},
       {SDLK_F1, 0, KeyAction::Code, extendedKey(59)},
+      {SDLK_F2, 0, KeyAction::Code, extendedKey(60)},  // a key of the program: rvx view's F2
       {SDLK_F5, 0, KeyAction::Code, extendedKey(63)},
       {SDLK_F10, 0, KeyAction::Code, extendedKey(68)},
       {SDLK_F11, 0, KeyAction::Code, extendedKey(133)},
