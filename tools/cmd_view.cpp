@@ -12,7 +12,7 @@
 #include "tools/commands.h"
 #include "tools/palette_gen.h"
 #include "tools/view_place.h"
-#include "tools/world_source.h"
+#include "tools/world_input.h"
 #ifdef TORVEL_HAVE_PREVIEW
 #include "app/preview.h"
 #endif
@@ -22,30 +22,16 @@ namespace {
 
 #ifdef TORVEL_HAVE_PREVIEW
 
-// A name ending in .rvx is a world file; any other a world source.
-bool isWorldFileName(const std::string& path) {
-  return cli::endsWith(path, ".rvx");
-}
-
-// The file as it is now: a world file as it stands, a source compiled; the
-// messages are rvx build's.
+// The file as it is now: a world file as it stands, a source (a name ending
+// in .world) compiled, as check, dump and map take them; the messages are
+// rvx build's.
 bool buildWorld(const std::string& path, preview::BuiltWorld& out,
                 std::vector<std::string>& messages) {
-  const bool worldFile = isWorldFileName(path);
   try {
-    std::vector<uint8_t> bytes =
-        cli::readInput(path, worldFile ? fileio::kAnyWorldFile : fileio::kAnySource);
-    if (worldFile) {
-      out.file = std::move(bytes);
-      return true;
-    }
-    worldsource::CompiledWorld world =
-        worldsource::compileWorldSource(std::string(bytes.begin(), bytes.end()));
-    out.file = std::move(world.file);
-    out.sectorNames = std::move(world.sectorNames);
+    worldinput::WorldInput input = worldinput::readWorldInput(path);
+    out.file = std::move(input.bytes);
+    if (input.compiled) out.sectorNames = std::move(input.compiled->sectorNames);
     return true;
-  } catch (const worldsource::SourceError& error) {
-    messages.push_back(worldsource::describeError(path, error));
   } catch (const cli::Failure& failure) {
     messages.push_back(failure.what());
   }

@@ -104,8 +104,8 @@ const char kPaletteHelp[] =
 
 const char kViewHelp[] =
     "Play WORLD in a window as the viewer does, with no title and no prompt, and\n"
-    "show it again whenever the file is saved. WORLD ending in .rvx is a world\n"
-    "file; any other name a world source, built as rvx build builds it. The file\n"
+    "show it again whenever the file is saved. WORLD ending in .world is a world\n"
+    "source, built as rvx build builds it; any other name a world file. The file\n"
     "is looked at four times a second: a new version is shown within a second at\n"
     "the same place while that place is still inside its sector, else from the\n"
     "world's viewer (a line says so); a source that does not build prints rvx\n"

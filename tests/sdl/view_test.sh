@@ -29,8 +29,11 @@ fail() {
 
 if [[ $mode == no-display ]]; then
   source_dir=$3
+  work=$(mktemp -d /tmp/torvel-view-XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+  cp "$source_dir/tests/sdl/window_world.src" "$work/hall.world" || fail "cannot copy the source"
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \
-    timeout 20 "$rvx" view "$source_dir/tests/sdl/window_world.src" 2>&1 >/dev/null)
+    timeout 20 "$rvx" view "$work/hall.world" 2>&1 >/dev/null)
   status=$?
   [[ $status == 1 ]] || fail "exit status $status without a display, expected 1"
   [[ $(printf '%s\n' "$out" | wc -l) == 1 && $out == "rvx: no display to open a window on"* ]] ||
