@@ -16,13 +16,23 @@
 //   mouse's own path in the backend: the sensitivity setting applies, left
 //   and right turn, up and down walk forward and back.
 // - Nothing under a finger scrolls or zooms the page.
+//
+// The program's script may run again in the same page (the program started
+// anew): the keys are made once, and each start of the program begins at
+// the prompt's keys.
 (function() {
   'use strict';
+  if (typeof Module === 'undefined') return;
+  if (window.torvelTouch) {
+    window.torvelTouch.hook(Module);
+    return;
+  }
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
   var header = document.querySelector('body > header');
-  if (!stage || !canvas || !header || typeof Module === 'undefined') return;
-  var torvel = window.torvel || {};
+  if (!stage || !canvas || !header) return;
+  // What tests and people can look at (shell.html's window.torvel).
+  function state() { return window.torvel || {}; }
 
   var css = [
     'html.touch, html.touch body { overflow: hidden; overscroll-behavior: none; touch-action: manipulation; }',
@@ -103,7 +113,7 @@
     if (window.matchMedia && window.matchMedia('(max-width: 700px), (max-height: 600px)').matches) fold(true);
     else fold(false);
     show();
-    torvel.touch = true;
+    state().touch = true;
   }
   function fold(folded) {
     root.classList.toggle('folded', folded);
@@ -120,30 +130,41 @@
   // ---- Which keys show: the program's stage, from what it tells the page ----
   var stageName = 'prompt';
   function follow(name) {
-    if (stageName === 'ended') return;
+    if (stageName === 'ended' && name !== 'prompt') return;
     stageName = name;
     show();
   }
   function show() {
-    torvel.touchKeys = SETS[stageName].slice();
+    state().touchKeys = SETS[stageName].slice();
     if (!on) return;
     Object.keys(buttons).forEach(function(id) { buttons[id].hidden = SETS[stageName].indexOf(id) < 0; });
   }
-  var shellLine = Module.torvelLine, shellPlaying = Module.torvelPlaying, shellEnded = Module.torvelEnded;
-  Module.torvelLine = function(line) {
-    shellLine(line);
-    if (stageName === 'prompt' && line === 'press enter to begin, escape to exit') follow('start');
-    // The closing screen, or a world that cannot be read: a key ends it.
-    else if (/^Average FPS:/.test(line) || line === 'Invalid File Format') follow('closing');
-  };
-  Module.torvelPlaying = function(playing) {
-    shellPlaying(playing);
-    if (playing) follow('play');
-  };
-  Module.torvelEnded = function(status) {
-    shellEnded(status);
-    follow('ended');
-  };
+  function hook(module) {
+    if (module.torvelTouchHooked) return;
+    module.torvelTouchHooked = true;
+    var shellStarted = module.torvelPageStarted, shellLine = module.torvelLine;
+    var shellPlaying = module.torvelPlaying, shellEnded = module.torvelEnded;
+    module.torvelPageStarted = function(page) {
+      follow('prompt');
+      shellStarted(page);
+    };
+    module.torvelLine = function(line) {
+      shellLine(line);
+      if (stageName === 'prompt' && line === 'press enter to begin, escape to exit') follow('start');
+      // The closing screen, or a world that cannot be read: a key ends it.
+      else if (/^Average FPS:/.test(line) || line === 'Invalid File Format') follow('closing');
+    };
+    module.torvelPlaying = function(playing) {
+      shellPlaying(playing);
+      if (playing) follow('play');
+    };
+    module.torvelEnded = function(status) {
+      shellEnded(status);
+      follow('ended');
+    };
+  }
+  hook(Module);
+  window.torvelTouch = { hook: hook };
 
   // ---- The keys: key events on the picture, as the keyboard's ----
   var held = {};  // pointer id -> the key it holds down
@@ -207,7 +228,8 @@
       var dx = Math.trunc(fx), dy = Math.trunc(fy);
       drag.fx = fx - dx;
       drag.fy = fy - dy;
-      if ((dx || dy) && torvel.playing && torvel.page) Module._torvel_page_dragged(torvel.page, dx, dy);
+      var t = state();
+      if ((dx || dy) && t.playing && t.page) window.Module._torvel_page_dragged(t.page, dx, dy);
     }
   }, { passive: false });
   function endTouch(e) {
