@@ -15,7 +15,9 @@
 // 2. The page itself (PAGE.html, from file://) plays the demo world from the
 //    quality prompt, turning, walking and changing the quality with the keys,
 //    and at every grab its canvas must show what the headless program with the
-//    reference caster shows after the same keys.
+//    reference caster shows after the same keys: with the page's default
+//    path (simd128), and again as a browser without WebAssembly SIMD sees it,
+//    which gets the page's module without 128-bit vectors and its plain caster.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -316,8 +318,8 @@ function pageActions() {
 
 const keyNames = { Return: 'Enter', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight' };
 
-async function checkPage(browser, work) {
-  const actions = pageActions();
+// The headless program's pictures after the keys of the page's run.
+function desktopPictures(actions, work) {
   const input = path.join(work, 'page_input.txt');
   // (The headless run leaves play at the end, to end with status 0.)
   fs.writeFileSync(input, actions.concat([['key', 'Escape']]).map((a) => a.join(' ')).join('\n') + '\n');
@@ -327,15 +329,23 @@ async function checkPage(browser, work) {
   const expected = path.join(work, 'expected');
   fs.mkdirSync(expected);
   execFileSync(reference, [input, '2', expected], { cwd: run, stdio: 'ignore', env: { ...process.env, TORVEL_CASTER: 'reference' } });
+  return expected;
+}
 
+// The page plays the keys; `simd` false: as a browser without WebAssembly
+// SIMD, which answers no when the page asks whether it takes a module with
+// 128-bit vectors, and the page starts its module without them.
+async function checkPage(browser, actions, expected, simd) {
+  const what = simd ? 'the page' : 'the page without WebAssembly SIMD';
   const context = await browser.newContext({ viewport: { width: 800, height: 300 } });
+  if (!simd) await context.addInitScript(() => { WebAssembly.validate = () => false; });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   try {
     await page.goto('file://' + pageFile);
     await page.waitForFunction(() => window.torvel && window.torvel.page !== 0 && window.torvel.lines.length >= 3, null, { timeout: 20000 })
-      .catch(() => fail('the page: the program did not start'));
+      .catch(() => fail(`${what}: the program did not start`));
     // The path the program draws with, as its own table names it.
     const caster = await page.evaluate(() => {
       const heap = Module.HEAPU8;
@@ -343,7 +353,8 @@ async function checkPage(browser, work) {
       for (let at = Module._torvel_page_caster(); heap[at]; ++at) name += String.fromCharCode(heap[at]);
       return name;
     });
-    if (caster !== 'simd128') fail(`the page draws with ${caster}, not simd128`);
+    const wanted = simd ? 'simd128' : 'reference';
+    if (caster !== wanted) fail(`${what} draws with ${caster}, not ${wanted}`);
     await page.check('#square');
     // The stage 400 pixels high: the picture at twice its size, as the
     // headless program's scale 2 draws it.
@@ -361,12 +372,13 @@ async function checkPage(browser, work) {
       else if (verb === 'key') await page.keyboard.press(keyNames[a] || a);
       else {
         await page.waitForTimeout(700);
-        await compareCanvas(page, path.join(expected, `${a}.expected.ppm`), `the page, '${a}'`);
+        await compareCanvas(page, path.join(expected, `${a}.expected.ppm`), `${what}, '${a}'`);
       }
       await page.waitForTimeout(200);
     }
-    if (errors.length) fail(`the page reported: ${errors[0]}`);
-    console.log(`caster_exact_test: the page's ${actions.filter((a) => a[0] === 'grab').length} pictures of the demo world at qualities 1, 2 and 3 match the reference's`);
+    if (errors.length) fail(`${what} reported: ${errors[0]}`);
+    console.log(`caster_exact_test: ${what}: ${actions.filter((a) => a[0] === 'grab').length} pictures of the demo world at qualities 1, 2 and 3 ` +
+                `drawn with ${caster} match the reference's`);
   } finally {
     await context.close();
   }
@@ -379,7 +391,10 @@ async function checkPage(browser, work) {
     const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
     browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
     await checkModule_(browser, work);
-    await checkPage(browser, work);
+    const actions = pageActions();
+    const expected = desktopPictures(actions, work);
+    await checkPage(browser, actions, expected, true);
+    await checkPage(browser, actions, expected, false);
   } catch (e) {
     console.error(e instanceof Failure ? `caster_exact_test: ${e.message} (seed ${seed})` : `caster_exact_test: ${e.stack || e}`);
     status = 1;
