@@ -27,3 +27,11 @@ modules=$(bash scripts/browser-tools.sh) ||
 echo "web-test: playing the window's test input in $chromium"
 node tests/web/page_test.js build-web/torvel.html build/tests/sdl_reference build/app/rvx \
   "$PWD" "$modules" "$chromium"
+status=$?
+
+# The page on a phone: the prompt, play and the closing screen by taps and
+# drags, with touch emulation, upright and sideways, and the desktop page
+# without any of it. A screenshot of each step goes to build-web/touch-test/.
+echo "web-test: the page on a touch screen in $chromium"
+node tests/web/touch_test.js build-web/torvel.html build-web "$modules" "$chromium" || status=1
+exit $status
