@@ -30,9 +30,16 @@ EM_JS(void, torvel_page_yield, (), {
   });
 });
 
-// Lets the page sleep for `ms` milliseconds.
-EM_JS(void, torvel_page_sleep, (int ms),
-      { Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, ms); }); });
+// Lets the page sleep for `ms` milliseconds or, when `ms` is negative, until
+// the page is shown again (with no timer running meanwhile).
+EM_JS(void, torvel_page_sleep, (int ms), {
+  Asyncify.handleSleep(function(wakeUp) {
+    if (ms < 0)
+      Module.torvelWhenShown(wakeUp);
+    else
+      setTimeout(wakeUp, ms);
+  });
+});
 
 // Tells the page where the backend is, so its buttons and settings can reach it.
 EM_JS(void, torvel_page_started, (void* page), { Module.torvelPageStarted(page); });
@@ -65,6 +72,12 @@ EM_JS(int, torvel_page_wants_recording, (), { return Module.torvelWantsRecording
 EM_JS(void, torvel_page_recording, (const char* data, int size),
       { Module.torvelRecording(UTF8ToString(data, size)); });
 
+// Whether the page is hidden (another tab, a minimised window).
+EM_JS(int, torvel_page_hidden, (), { return Module.torvelHidden() ? 1 : 0; });
+
+// The program has ended and its closing screen waits for a key.
+EM_JS(void, torvel_page_closing, (), { Module.torvelClosing(); });
+
 // Whether the keyboard is typing into one of the page's own fields.
 EM_JS(int, torvel_page_typing_in_form, (), { return Module.torvelTypingInForm() ? 1 : 0; });
 
@@ -80,6 +93,8 @@ constexpr uint64_t kTurnNanoseconds = 16'000'000;
 constexpr uint32_t kIdleReadsBeforeSleep = 2000;
 constexpr int kIdleSleepMilliseconds = 4;
 constexpr int kInputWaitMilliseconds = 5;
+// torvel_page_sleep's length for a sleep until the page is shown again.
+constexpr int kSleepUntilShown = -1;
 constexpr int kInputCapacity = 64;
 
 uint64_t nowNanoseconds() {
@@ -123,6 +138,30 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* page) {
 
 }  // namespace
 
+uint64_t PausingClock::nowNanoseconds() {
+  if (machine_ == nullptr) return 0;  // before the program runs
+  const uint64_t machine = paused_ ? pausedAt_ : machine_->nowNanoseconds();
+  return machine - hidden_;
+}
+
+bool PausingClock::mayHaveReached(uint64_t deadlineNanoseconds) {
+  if (paused_) return nowNanoseconds() >= deadlineNanoseconds;
+  return machine_->mayHaveReached(deadlineNanoseconds + hidden_);
+}
+
+void PausingClock::pause() {
+  if (paused_) return;
+  pausedAt_ = machine_->nowNanoseconds();
+  paused_ = true;
+}
+
+void PausingClock::resume() {
+  if (!paused_) return;
+  const uint64_t now = machine_->nowNanoseconds();
+  if (now > pausedAt_) hidden_ += now - pausedAt_;
+  paused_ = false;
+}
+
 Page::Page() {
   const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
   emscripten_set_keydown_callback(document, this, EM_TRUE, onKeyDown);
@@ -149,6 +188,9 @@ void Page::recordIfAsked(Pc& pc) {
 }
 
 int Page::run(Pc& pc, const std::function<int()>& program) {
+  // The program's time is the machine's, less the time the page was hidden.
+  clock_.attach(*pc.clock);
+  pc.clock = &clock_;
   int status = 1;
   try {
     status = program();
@@ -166,9 +208,11 @@ int Page::run(Pc& pc, const std::function<int()>& program) {
   keys_.releaseAll();
   const uint32_t before = pressesSeen_;
   redraw_ = true;
+  torvel_page_closing();
   while (pressesSeen_ == before) {
     present(pc, nowNanoseconds());
     torvel_page_sleep(20);
+    pauseWhileHidden(pc);
   }
   torvel_page_ended(status);
   return status;
@@ -194,6 +238,7 @@ void Page::poll(Pc& pc, PollReason reason) {
     idleReads_ = 0;
     return;
   }
+  ++keyboardReads_;
   const uint64_t now = nowNanoseconds();
   const bool hadInput = keys_.count() != 0;
   takeInput(pc, now);
@@ -203,6 +248,7 @@ void Page::poll(Pc& pc, PollReason reason) {
   if (idleReads_ >= kIdleReadsBeforeSleep) {
     present(pc, now);
     torvel_page_sleep(kIdleSleepMilliseconds);
+    pauseWhileHidden(pc);
     lastTurn_ = nowNanoseconds();
     takeInput(pc, lastTurn_);
     return;
@@ -210,6 +256,7 @@ void Page::poll(Pc& pc, PollReason reason) {
   if (now - lastTurn_ < kTurnNanoseconds) return;
   present(pc, now);
   torvel_page_yield();
+  pauseWhileHidden(pc);
   lastTurn_ = nowNanoseconds();
   takeInput(pc, lastTurn_);
 }
@@ -217,8 +264,20 @@ void Page::poll(Pc& pc, PollReason reason) {
 void Page::waitForInput(Pc& pc) {
   present(pc, nowNanoseconds());
   torvel_page_sleep(kInputWaitMilliseconds);
+  pauseWhileHidden(pc);
   lastTurn_ = nowNanoseconds();
   takeInput(pc, lastTurn_);
+}
+
+void Page::pauseWhileHidden(Pc& pc) {
+  if (!torvel_page_hidden()) return;
+  // A key held when the page went away is not held when it comes back.
+  keys_.releaseAll();
+  clock_.pause();
+  torvel_page_sleep(kSleepUntilShown);
+  clock_.resume();
+  redraw_ = true;
+  present(pc, nowNanoseconds());
 }
 
 void Page::consoleLine(Pc&, std::string_view line) {
@@ -355,6 +414,18 @@ EMSCRIPTEN_KEEPALIVE void torvel_page_flush_recording(void* page) {
 
 EMSCRIPTEN_KEEPALIVE void torvel_page_stage_changed(void* page) {
   static_cast<torvel::web::Page*>(page)->stageChanged();
+}
+
+EMSCRIPTEN_KEEPALIVE void torvel_page_close(void* page) {
+  static_cast<torvel::web::Page*>(page)->close();
+}
+
+EMSCRIPTEN_KEEPALIVE double torvel_page_program_ms(void* page) {
+  return double(static_cast<torvel::web::Page*>(page)->programNanoseconds()) / 1e6;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t torvel_page_keyboard_reads(void* page) {
+  return static_cast<torvel::web::Page*>(page)->keyboardReads();
 }
 
 // A drag on a touch screen (platform/web/touch.js), in pixels.

@@ -6,6 +6,10 @@
 //
 // Page keys: Alt+Enter toggles full screen. The page's buttons and settings
 // are in shell.html.
+//
+// While the page is hidden (another tab, a minimised window) the program does
+// not run: it waits at its next keyboard read, and the clock it is given stops
+// with it, so the hidden time counts neither in play nor in the frame rate.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/pc.h"
 #include "platform/recorder.h"
 #include "platform/view/keys.h"
@@ -25,6 +30,23 @@ namespace torvel::web {
 class PageRecordingSink final : public RecordingSink {
  public:
   bool write(const char* data, size_t size) override;
+};
+
+// The clock the program is given: the machine's, stopped while the page is
+// hidden.
+class PausingClock final : public Clock {
+ public:
+  void attach(Clock& machine) { machine_ = &machine; }
+  uint64_t nowNanoseconds() override;
+  bool mayHaveReached(uint64_t deadlineNanoseconds) override;
+  void pause();
+  void resume();
+
+ private:
+  Clock* machine_ = nullptr;
+  uint64_t hidden_ = 0;    // machine time spent paused, in all
+  uint64_t pausedAt_ = 0;  // machine time of the pause under way
+  bool paused_ = false;
 };
 
 // What the page's settings give.
@@ -68,15 +90,24 @@ class Page final : public Backend {
   void flushRecording() {
     if (recorder_) recorder_->flush();
   }
+  // Ends the wait at the closing screen, as a key press does.
+  void close() { ++pressesSeen_; }
+  // For the page's tests: the program's clock, and its keyboard reads (one
+  // each pass of play).
+  uint64_t programNanoseconds() { return clock_.nowNanoseconds(); }
+  uint32_t keyboardReads() const { return keyboardReads_; }
 
  private:
   void takeInput(Pc& pc, uint64_t now);
   void present(Pc& pc, uint64_t now);
   void draw(const Pc& pc);
+  // Waits, without running, while the page is hidden.
+  void pauseWhileHidden(Pc& pc);
   // Motion in pixels, scaled to mickeys for the next reading.
   void addMotion(int32_t dx, int32_t dy);
 
   PageSettings settings_;
+  PausingClock clock_;
   PageRecordingSink sink_;
   std::unique_ptr<SessionRecorder> recorder_;
   view::KeyPresses keys_;
@@ -94,6 +125,7 @@ class Page final : public Backend {
   bool blinkOn_ = true;
   uint64_t lastTurn_ = 0;
   uint32_t idleReads_ = 0;
+  uint32_t keyboardReads_ = 0;
   bool playing_ = false;
 
   uint32_t colours_[256] = {};
