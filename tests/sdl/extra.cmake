@@ -66,13 +66,15 @@ if(TARGET torvel_sdl AND X11_FOUND)
   # rvx view, the live preview: the window's picture follows the saved
   # source (tests/sdl/view_test.sh); and without a display, one line.
   set(view_test ${CMAKE_CURRENT_LIST_DIR}/view_test.sh)
-  add_test(NAME sdl_view_live COMMAND bash ${view_test} live $<TARGET_FILE:rvx>
-           $<TARGET_FILE:sdl_xwindow> $<TARGET_FILE:sdl_reference> ${CMAKE_SOURCE_DIR})
-  set_tests_properties(sdl_view_live PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK torvel_xvfb)
-  if(TORVEL_SANITIZE)
-    set_tests_properties(sdl_view_live PROPERTIES ENVIRONMENT TORVEL_WINDOW_TEST_SETTLE=0.5)
-  endif()
+  foreach(what live world-file)
+    add_test(NAME sdl_view_${what} COMMAND bash ${view_test} ${what} $<TARGET_FILE:rvx>
+             $<TARGET_FILE:sdl_xwindow> $<TARGET_FILE:sdl_reference> ${CMAKE_SOURCE_DIR})
+    set_tests_properties(sdl_view_${what} PROPERTIES
+      SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK torvel_xvfb)
+    if(TORVEL_SANITIZE)
+      set_tests_properties(sdl_view_${what} PROPERTIES ENVIRONMENT TORVEL_WINDOW_TEST_SETTLE=0.5)
+    endif()
+  endforeach()
   add_test(NAME sdl_view_no_display COMMAND bash ${view_test} no-display $<TARGET_FILE:rvx>
            ${CMAKE_SOURCE_DIR})
 endif()

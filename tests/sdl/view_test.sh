@@ -13,6 +13,11 @@
 #       the sectors in another order, so that the place is no longer inside
 #       its sector (a line says so; the new world from its viewer's start).
 #       Escape ends it with status 0.
+#   view_test.sh world-file RVX XWINDOW REFERENCE SOURCE_DIR
+#       rvx view on a world file at --quality 3, from the file's own viewer:
+#       the key 2 draws at quality 2; the file written anew by rvx build is
+#       shown; written in place with what the loader refuses, the loader's
+#       reason is printed and the picture stays.
 #   view_test.sh no-display RVX SOURCE_DIR
 #       Without a display rvx view says so in one line and exits 1.
 #
@@ -74,16 +79,19 @@ settle=${TORVEL_WINDOW_TEST_SETTLE:-0.25}
 cp "$source_dir/tests/sdl/window_world.src" hall.world || fail "cannot copy the source"
 "$rvx" palette -o grad.pal >/dev/null || fail "rvx palette failed"
 
-# expect NAME SOURCE [VIEW]: NAME.ppm, the picture rvx render draws of the
-# source's world (from VIEW, else from the world's viewer), as the window
-# shows it.
+# expect NAME WORLD [OPTION...]: NAME.ppm, the picture rvx render draws of
+# WORLD (a source is built first) with the options (--view, --quality), as the
+# window shows it; NAME.raw, the frame.
 expect() {
-  "$rvx" build "$2" -o "$1.rvx" >/dev/null 2>&1 || fail "rvx build of $2 failed"
-  local view=()
-  [[ -n ${3:-} ]] && view=("$3")
-  "$rvx" render "$1.rvx" "${view[@]}" --format raw -o "$1.raw" 2>/dev/null ||
-    fail "rvx render ${view[*]} of $2 failed"
-  "$reference" picture "$1.raw" grad.pal 4 "$1.ppm" || fail "cannot make the picture $1.ppm"
+  local name=$1 world=$2
+  shift 2
+  if [[ $world == *.world ]]; then
+    "$rvx" build "$world" -o "$name.rvx" >/dev/null 2>&1 || fail "rvx build of $world failed"
+    world=$name.rvx
+  fi
+  "$rvx" render "$world" "$@" --format raw -o "$name.raw" 2>/dev/null ||
+    fail "rvx render $* of $world failed"
+  "$reference" picture "$name.raw" grad.pal 4 "$name.ppm" || fail "cannot make the picture $name.ppm"
 }
 
 # shows NAME: waits up to 10 s for the window to show NAME.ppm.
@@ -127,16 +135,71 @@ save() {
   printf '%s\n' "$1" >hall.world.new && mv hall.world.new hall.world || fail "cannot save"
 }
 
+# preview WORLD [OPTION...]: starts rvx view and waits for its window.
+preview() {
+  "$rvx" view "$@" >stdout.txt 2>stderr.txt &
+  pid=$!
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^rvx view $1 - " 2>/dev/null |
+    head -1)
+  [[ -n $wid ]] || fail "the window did not appear; stderr: $(cat stderr.txt)"
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard"
+  sleep "$settle"
+}
+
+# ends LINES: Escape ends rvx view with status 0, having printed LINES lines
+# on standard error.
+ends() {
+  xdotool key Escape
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "Escape did not end rvx view"
+  wait "$pid"
+  local status=$?
+  pid=
+  [[ $status == 0 ]] || fail "exit status $status after Escape, expected 0; stderr: $(cat stderr.txt)"
+  [[ $(wc -l <stderr.txt) == "$1" ]] || fail "standard error holds other than $1 lines: $(cat stderr.txt)"
+  [[ ! -e torvel-0001.png ]] || fail "a screenshot appeared"
+}
+
+original=$(cat hall.world)
+raised=${original/sector hall 10/sector hall 20}
+[[ $raised != "$original" ]] || fail "the source has no 'sector hall 10'"
+
+if [[ $mode == world-file ]]; then
+  # A world file, from its own viewer at quality 3; the keys of play act.
+  "$rvx" build hall.world -o hall.rvx >/dev/null || fail "rvx build failed"
+  expect start hall.rvx --quality 3
+  preview hall.rvx --quality 3
+  shows start
+  [[ $(title) == 'rvx view hall.rvx - sector 1 at 120.0, 150.0 heading 160' ]] ||
+    fail "the title at the start is '$(title)'"
+  xdotool key 2
+  expect quality2 hall.rvx --quality 2
+  cmp -s start.raw quality2.raw && fail "qualities 3 and 2 draw the same picture"
+  shows quality2
+
+  # rvx build writes a new world over it: shown at once, at quality 2 still.
+  save "$raised"
+  "$rvx" build hall.world -o hall.rvx >/dev/null || fail "rvx build failed"
+  waits_for stderr.txt "rvx: 'hall.rvx' rebuilt"
+  expect raised hall.rvx --quality 2
+  cmp -s quality2.raw raised.raw && fail "the raised floor draws the same picture"
+  shows raised
+
+  # Written in place with what the loader refuses: the picture stays.
+  printf 'not a world' >hall.rvx
+  waits_for stderr.txt "rvx: 'hall.rvx' is refused by the viewer's loader: wrong magic"
+  sleep 1
+  shows raised
+  ends 2
+  exit 0
+fi
+
 start_view='--view=120,150,160,1'
 expect start hall.world "$start_view"
-"$rvx" view hall.world "$start_view" >stdout.txt 2>stderr.txt &
-pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^rvx view hall.world - ' 2>/dev/null |
-  head -1)
-[[ -n $wid ]] || fail "the window did not appear; stderr: $(cat stderr.txt)"
-timeout 10 xdotool windowfocus --sync "$wid" || fail "cannot give the window the keyboard"
-sleep "$settle"
-
+preview hall.world "$start_view"
 shows start
 [[ $(title) == 'rvx view hall.world - hall (sector 1) at 120.0, 150.0 heading 160' ]] ||
   fail "the title at the start is '$(title)'"
@@ -156,9 +219,6 @@ IFS=, read -r x y angle sector <<<"${walked#--view=}"
   "$x" "$y" "$angle")" ]] || fail "the title after the walk is '$(title)' for $walked"
 
 # The hall's floor raised: the new world, at the same place.
-original=$(cat hall.world)
-raised=${original/sector hall 10/sector hall 20}
-[[ $raised != "$original" ]] || fail "the source has no 'sector hall 10'"
 save "$raised"
 waits_for stderr.txt "rvx: 'hall.world' rebuilt"
 expect raised hall.world "$walked"
@@ -190,17 +250,6 @@ shows reordered
 [[ $(title) == 'rvx view hall.world - hall (sector 2) at 120.0, 150.0 heading 160' ]] ||
   fail "the title after the reorder is '$(title)'"
 
-xdotool key Escape
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Escape did not end rvx view"
-wait "$pid"
-status=$?
-pid=
-[[ $status == 0 ]] || fail "exit status $status after Escape, expected 0; stderr: $(cat stderr.txt)"
+ends 3
 [[ $(wc -l <stdout.txt) == 2 ]] || fail "standard output holds more than the views: $(cat stdout.txt)"
-[[ $(wc -l <stderr.txt) == 3 ]] || fail "standard error holds more than three lines: $(cat stderr.txt)"
-[[ ! -e torvel-0001.png ]] || fail "a screenshot appeared"
 exit 0
