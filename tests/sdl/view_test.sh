@@ -19,7 +19,8 @@
 #       shown; written in place with what the loader refuses, the loader's
 #       reason is printed and the picture stays.
 #   view_test.sh no-display RVX SOURCE_DIR
-#       Without a display rvx view says so in one line and exits 1.
+#       Without a display rvx view says so in one line and exits 1; a
+#       --view outside its sector is warned about before that.
 #
 # Exits 77 (skipped) when xvfb-run, xdotool or xauth is missing.
 set -uo pipefail
@@ -43,6 +44,11 @@ if [[ $mode == no-display ]]; then
   [[ $status == 1 ]] || fail "exit status $status without a display, expected 1"
   [[ $(printf '%s\n' "$out" | wc -l) == 1 && $out == "rvx: no display to open a window on"* ]] ||
     fail "expected one line on standard error, got: $out"
+  # A view outside its sector is warned about first, as render and walk do.
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 \
+    timeout 20 "$rvx" view "$work/hall.world" --view=900,900,0,1 2>&1 >/dev/null)
+  [[ $(head -n 1 <<<"$out") == 'rvx: --view (900, 900) '* &&
+    $(wc -l <<<"$out") == 2 ]] || fail "expected the view's warning, then no display: $out"
   exit 0
 fi
 
