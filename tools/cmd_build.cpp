@@ -7,6 +7,8 @@
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/world_file.h"
+#include "tools/world_input.h"
+#include "tools/world_lint.h"
 #include "tools/world_source.h"
 
 namespace torvel::rvx {
@@ -67,6 +69,7 @@ int cmdBuild(int argc, char** argv) {
 
   std::FILE* report = cli::reportStream(outName);
   reportMoves(report, sourceName, world);
+  if (!world.ceilingNote.empty()) std::fprintf(report, "%s\n", world.ceilingNote.c_str());
   if (world.ceilingSector > 0)
     std::fprintf(report, "ceilingHeight %d (800 x the stored floor height %d of sector %d '%s')\n",
                  world.ceilingHeight, world.ceilingStoredHeight, world.ceilingSector,
@@ -82,13 +85,14 @@ int cmdBuild(int argc, char** argv) {
       s(world.itemCount), world.viewerSector, world.sectorNames[world.viewerSector - 1].c_str());
   // The format takes any coordinates, but a ray can slip between two walls
   // whose single-precision lines miss each other at their corner; say so.
-  std::vector<std::string> problems =
-      worldfile::findProblems(worldfile::parseWorldBytes(world.file));
+  const worldinput::WorldNames names(sourceName, world);
+  const std::vector<worldlint::Problem> problems =
+      worldlint::findProblems(worldfile::parseWorldBytes(world.file), names);
   if (!problems.empty()) {
     std::fprintf(report, "warning: rvx check finds %zu problem%s, the first: %s\n", problems.size(),
-                 problems.size() == 1 ? "" : "s", problems.front().c_str());
-    for (const std::string& problem : problems) {
-      if (problem.find("corner gap") == std::string::npos) continue;
+                 problems.size() == 1 ? "" : "s", problems.front().text.c_str());
+    for (const worldlint::Problem& problem : problems) {
+      if (problem.kind != worldlint::Kind::CornerGap) continue;
       std::fprintf(
           report,
           "  (walls meet exactly where the vertices are whole numbers and each edge's slope is "

@@ -382,12 +382,24 @@ std::vector<End> sortedEnds(const RawSector& sector) {
   return ends;
 }
 
+// A sector without walls that no opening names, whose stored floor sets the
+// ceilingHeight: the way a world has a ceiling that no floor of its rooms
+// gives (rvx build's ceiling record makes one).
+bool setsTheCeilingAlone(const WorldFile& world, int s) {
+  const RawSector& sector = world.sectors[static_cast<size_t>(s) - 1];
+  if (sector.wallCount != 0 || worldfile::deriveCeiling(world).sector != s) return false;
+  for (const RawSector& other : world.sectors)
+    for (const RawWall& w : other.walls)
+      if (w.neighbour == s) return false;
+  return true;
+}
+
 void checkOutline(const WorldFile& world, size_t s, const CornerTester* corners, Report& report) {
   const RawSector& sector = world.sectors[s - 1];
   const int si = static_cast<int>(s);
   const WorldNames& names = report.names();
   if (sector.walls.empty()) {
-    if (sector.missingWalls() == 0)
+    if (sector.missingWalls() == 0 && !setsTheCeilingAlone(world, si))
       report.sector(Kind::Outline, si, "has no walls, so nothing encloses it");
     return;
   }

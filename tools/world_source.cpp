@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxAngle = kAngleSteps;
 constexpr int kMaxItems = 32767;
+constexpr int64_t kCeilingLimit = 32000;  // 800 x 40, the largest that does not wrap
 
 struct Vertex {
   double x = 0.0;
@@ -46,10 +47,16 @@ struct ViewerRecord {
   int line = 0;
 };
 
+struct CeilingRecord {
+  int16_t height = 0;  // the ceilingHeight asked for
+  int line = 0;
+};
+
 struct Source {
   std::vector<Sector> sectors;
   std::vector<Item> items;
   std::optional<ViewerRecord> viewer;
+  std::optional<CeilingRecord> ceiling;
   int lastLine = 1;
 };
 
@@ -222,6 +229,20 @@ Source parseSource(std::string_view text) {
       viewer.sectorName = words[4];
       viewer.line = lineNumber;
       source.viewer = viewer;
+      current = nullptr;
+    } else if (head == "ceiling") {
+      expectWords(words, 2, "ceiling H", lineNumber);
+      if (source.ceiling)
+        throw SourceError(lineNumber, "a second ceiling record (the first is on line " +
+                                          std::to_string(source.ceiling->line) + ")");
+      const int64_t h = parseWhole(words[1], "the ceiling", 0, kCeilingLimit, lineNumber);
+      if (h % worldformat::kCeilingScale != 0)
+        throw SourceError(lineNumber,
+                          "the ceiling is 800 times a floor height (the viewer's loader takes "
+                          "it from the first positive one): 0, or 800 to 32000 in steps of "
+                          "800, not " +
+                              words[1]);
+      source.ceiling = CeilingRecord{static_cast<int16_t>(h), lineNumber};
       current = nullptr;
     } else if (head == "item") {
       expectWords(words, 6, "item A B C D E", lineNumber);
@@ -701,6 +722,59 @@ int placeViewer(const std::vector<Sector>& sectors, const ViewerRecord& viewer,
   return viewerSector;
 }
 
+// A ceiling record: the viewer's loader sets ceilingHeight to 800 times the
+// first positive stored floor, in file order. When the sectors do not give
+// the height asked for, a sector with that floor and no walls goes in just
+// before the first sector with a positive floor (at the end if none has one).
+// Returns what was done, in a line.
+std::string meetCeiling(Source& source, std::vector<std::vector<Edge>>& edges, int& viewerSector,
+                        std::vector<VertexMove>& moves) {
+  const CeilingRecord& asked = *source.ceiling;
+  const std::string head = "ceiling " + std::to_string(asked.height) + ": ";
+  size_t first = source.sectors.size();
+  for (size_t s = 0; s < source.sectors.size() && first == source.sectors.size(); ++s)
+    if (source.sectors[s].height > 0) first = s;
+  const int16_t wanted = static_cast<int16_t>(asked.height / worldformat::kCeilingScale);
+  if (first < source.sectors.size() && source.sectors[first].height == wanted)
+    return head + "the first positive floor, " + std::to_string(wanted) + " of sector " +
+           std::to_string(first + 1) + " " + quoted(source.sectors[first].name) + ", gives it";
+  if (asked.height == 0) {
+    if (first == source.sectors.size()) return head + "no floor is above 0, so none sets it";
+    const Sector& high = source.sectors[first];
+    throw SourceError(asked.line, "a ceiling of 0 needs every floor at 0 or below, and sector " +
+                                      quoted(high.name) + " (line " + std::to_string(high.line) +
+                                      ") has " + std::to_string(high.height) +
+                                      ": the first positive floor sets the ceiling");
+  }
+  if (static_cast<int>(source.sectors.size()) == kMaxSectors)
+    throw SourceError(asked.line, "the ceiling needs a sector of its own, and the world has " +
+                                      std::to_string(kMaxSectors) + " already");
+  Sector setter;
+  setter.name = "(ceiling)";
+  setter.height = wanted;
+  const std::string placed =
+      first < source.sectors.size()
+          ? "put in before " + quoted(source.sectors[first].name) + " (line " +
+                std::to_string(source.sectors[first].line) + "), which is now sector " +
+                std::to_string(first + 2) +
+                "; the sectors from it on are numbered one higher and take the next band of "
+                "floor colours"
+          : "put in after the last sector";
+  source.sectors.insert(source.sectors.begin() + static_cast<std::ptrdiff_t>(first), setter);
+  edges.insert(edges.begin() + static_cast<std::ptrdiff_t>(first), std::vector<Edge>{});
+  for (auto& list : edges)
+    for (Edge& e : list) {
+      if (e.sector >= static_cast<int>(first)) ++e.sector;
+      if (e.neighbour >= static_cast<int>(first)) ++e.neighbour;
+    }
+  if (viewerSector >= static_cast<int>(first)) ++viewerSector;
+  for (VertexMove& m : moves)
+    for (int& n : m.sectors)
+      if (n > static_cast<int>(first)) ++n;
+  return head + "sector " + std::to_string(first + 1) + ", of stored floor " +
+         std::to_string(wanted) + " and no walls, sets it: " + placed;
+}
+
 const char* const kAfterMoves =
     " once its vertices are moved to whole x and off edges parallel "
     "to the y axis";
@@ -728,6 +802,8 @@ CompiledWorld compileWorldSource(std::string_view text) {
     }
     viewerSector = placeViewer(source.sectors, viewer, kAfterMoves);
   }
+  std::string ceilingNote;
+  if (source.ceiling) ceilingNote = meetCeiling(source, edges, viewerSector, moves);
 
   CompiledWorld world;
   Writer out;
@@ -778,6 +854,8 @@ CompiledWorld compileWorldSource(std::string_view text) {
   world.viewerSector = viewerSector + 1;
   world.map.viewerLine = viewer.line;
   world.moves = std::move(moves);
+  world.ceilingNote = std::move(ceilingNote);
+  if (source.ceiling) world.map.ceilingLine = source.ceiling->line;
   return world;
 }
 
