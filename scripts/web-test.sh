@@ -34,4 +34,7 @@ status=$?
 # without any of it. A screenshot of each step goes to build-web/touch-test/.
 echo "web-test: the page on a touch screen in $chromium"
 node tests/web/touch_test.js build-web/torvel.html build-web "$modules" "$chromium" || status=1
+
+# The page's caster against the desktop's reference caster, to the byte.
+bash scripts/web-exact-test.sh "$modules" "$chromium" || status=1
 exit $status
