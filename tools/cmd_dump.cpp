@@ -1,4 +1,5 @@
-// rvx dump WORLD [--spares]: prints a world file readably, field by field, as the viewer's
+// rvx dump WORLD|SOURCE [--spares]: prints a world file (or the one a source
+// compiles to, with the source's names and lines) readably, field by field, as the viewer's
 // loader would read it, with what the loader derives and whether it would
 // take the file.
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include "tools/cli.h"
 #include "tools/commands.h"
 #include "tools/world_file.h"
+#include "tools/world_input.h"
 
 namespace torvel::rvx {
 namespace {
@@ -23,13 +25,16 @@ std::string hexBytes(const uint8_t* bytes, size_t count) {
   return out;
 }
 
-void printWall(const worldfile::RawWall& wall, size_t number, bool spares) {
-  std::printf("  wall %zu: x %d to %d, slope %s, intercept %s, ", number, wall.xMin, wall.xMax,
+void printWall(const worldfile::RawWall& wall, size_t sector, size_t number, bool spares,
+               const worldinput::WorldNames& names) {
+  const int s = static_cast<int>(sector), w = static_cast<int>(number);
+  std::printf("  wall %zu%s: x %d to %d, slope %s, intercept %s, ", number,
+              names.at(names.wallLine(s, w)).c_str(), wall.xMin, wall.xMax,
               showReal(wall.slope).c_str(), showReal(wall.intercept).c_str());
   if (wall.neighbour == 0)
     std::printf("solid");
   else
-    std::printf("opening to sector %d", wall.neighbour);
+    std::printf("opening to %s", names.sectorShort(wall.neighbour).c_str());
   if (wall.xMin > wall.xMax) std::printf(" (xMin above xMax: never met)");
   std::printf("\n");
   if (spares)
@@ -38,8 +43,13 @@ void printWall(const worldfile::RawWall& wall, size_t number, bool spares) {
                 hexBytes(wall.spareLine, sizeof wall.spareLine).c_str());
 }
 
-void dump(const std::string& path, const worldfile::WorldFile& world, bool spares) {
-  std::printf("world file: %s (%zu bytes)\n", cli::shownInput(path).c_str(), world.fileSize);
+void dump(const std::string& path, const worldfile::WorldFile& world, bool spares,
+          const worldinput::WorldNames& names) {
+  if (names.fromSource())
+    std::printf("world source: %s, compiled to a world file of %zu bytes\n",
+                cli::shownInput(path).c_str(), world.fileSize);
+  else
+    std::printf("world file: %s (%zu bytes)\n", cli::shownInput(path).c_str(), world.fileSize);
   if (world.magicOk) {
     std::printf("magic: %s\n", worldfile::showMagic(world).c_str());
   } else {
@@ -61,10 +71,11 @@ void dump(const std::string& path, const worldfile::WorldFile& world, bool spare
                     count);
       break;
     }
-    std::printf("sector %zu (byte %zu): stored floor %d, scaled floor %d, %d walls\n", s + 1,
-                sector.offset, sector.storedFloor, worldfile::scaledFloor(sector.storedFloor),
-                sector.wallCount);
-    for (size_t w = 0; w < sector.walls.size(); ++w) printWall(sector.walls[w], w + 1, spares);
+    std::printf("%s (byte %zu): stored floor %d, scaled floor %d, %d walls\n",
+                names.sector(static_cast<int>(s) + 1).c_str(), sector.offset, sector.storedFloor,
+                worldfile::scaledFloor(sector.storedFloor), sector.wallCount);
+    for (size_t w = 0; w < sector.walls.size(); ++w)
+      printWall(sector.walls[w], s + 1, w + 1, spares, names);
     const size_t missing = sector.missingWalls();
     if (missing == 1)
       std::printf("  wall %zu: past the end of the file, all zeros\n", sector.walls.size() + 1);
@@ -84,17 +95,18 @@ void dump(const std::string& path, const worldfile::WorldFile& world, bool spare
                 world.itemCount);
 
   const worldfile::RawViewer& v = world.viewer;
-  std::printf("viewer (byte %zu): angle %d, x %s, y %s, previousX %s, previousY %s, sector %d\n",
-              v.offset, v.angle, showReal(v.x).c_str(), showReal(v.y).c_str(),
-              showReal(v.previousX).c_str(), showReal(v.previousY).c_str(), v.sector);
+  std::printf("viewer%s (byte %zu): angle %d, x %s, y %s, previousX %s, previousY %s, %s\n",
+              names.at(names.viewerLine()).c_str(), v.offset, v.angle, showReal(v.x).c_str(),
+              showReal(v.y).c_str(), showReal(v.previousX).c_str(), showReal(v.previousY).c_str(),
+              names.sectorShort(v.sector).c_str());
 
   const worldfile::CeilingDerivation ceiling = worldfile::deriveCeiling(world);
   if (ceiling.sector == 0)
     std::printf("ceilingHeight: 0 (no stored floor above 0)\n");
   else
-    std::printf("ceilingHeight: %d (set by the stored floor %d of sector %d)\n",
-                ceiling.ceilingHeight, world.sectors[ceiling.sector - 1].storedFloor,
-                ceiling.sector);
+    std::printf("ceilingHeight: %d (set by the stored floor %d of %s)\n", ceiling.ceilingHeight,
+                world.sectors[ceiling.sector - 1].storedFloor,
+                names.sectorShort(ceiling.sector).c_str());
 
   const std::vector<std::string> refusals = worldfile::loaderRefusals(world);
   if (refusals.empty()) {
@@ -123,8 +135,9 @@ int cmdDump(int argc, char** argv) {
   const cli::Args args = cli::parseArgs(argc, argv, {}, {"--spares"});
   cli::expectPositional(args, "dump", {"WORLD"});
   const std::string& path = args.positional[0];
-  const worldfile::WorldFile world = worldfile::readWorldFile(path);
-  dump(path, world, args.has("--spares"));
+  const worldinput::WorldInput input = worldinput::readWorldInput(path);
+  const worldfile::WorldFile world = worldfile::parseWorldBytes(input.bytes);
+  dump(path, world, args.has("--spares"), input.names);
   return 0;
 }
 
