@@ -38,7 +38,8 @@ web: deps
 	@cp build-web/app/torvel.html build-web/torvel.html
 	@echo "make web: wrote build-web/torvel.html (open it in a browser, or: make serve-web)"
 
-# Serves the page on 127.0.0.1 (PORT, default 8080).
+# Serves the page alone on 127.0.0.1 (PORT, default 8080): build-web/torvel.html
+# as / and /torvel.html, nothing else of build-web.
 PORT ?= 8080
 serve-web: web
 	@node scripts/serve-web.js build-web $(PORT)
