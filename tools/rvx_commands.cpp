@@ -65,12 +65,18 @@ const char kBuildHelp[] =
 const char kDumpHelp[] =
     "Print a world file (\"-\": standard input) readably, field by field, as the\n"
     "viewer's loader reads it, with what the loader derives and whether it takes\n"
-    "the file.\n"
+    "the file. A world source (a name ending in .world) is compiled first, and its\n"
+    "sectors and walls are named with the source's names and lines.\n"
     "  --spares  also the spare bytes of every wall record, in hexadecimal\n";
 
 const char kCheckHelp[] =
-    "Lint a world file (\"-\": standard input): one line on standard output for\n"
-    "each problem, then a summary on standard error.\n"
+    "Lint a world file (\"-\": standard input), or the file a world source (a\n"
+    "name ending in .world) compiles to, named with the source's names and lines:\n"
+    "one line on standard output for each problem, then a summary on standard\n"
+    "error. Besides what the viewer cannot take, it finds what shows up as a wrong\n"
+    "picture: corner gaps, a floor or the eye at or above the ceiling, a vertex a\n"
+    "hair from another sector's wall where no opening joins them, sectors no\n"
+    "opening reaches from the viewer's, and a viewer outside its sector.\n"
     "Exit status: 0 when it is clean; 1 when problems were found; 2 when it could\n"
     "not be checked (it cannot be read, standard output could not be written, or a\n"
     "bad command line).\n";
@@ -145,8 +151,8 @@ const std::vector<Command> kCommands = {
      cmdPlay,
      2},
     {"build", {"rvx build SOURCE -o WORLD"}, kBuildHelp, cmdBuild, 1},
-    {"dump", {"rvx dump WORLD [--spares]"}, kDumpHelp, cmdDump, 1},
-    {"check", {"rvx check WORLD"}, kCheckHelp, cmdCheck, 2},
+    {"dump", {"rvx dump WORLD|SOURCE [--spares]"}, kDumpHelp, cmdDump, 1},
+    {"check", {"rvx check WORLD|SOURCE"}, kCheckHelp, cmdCheck, 2},
     {"map",
      {"rvx map WORLD -o MAP [--view X,Y,ANGLE,SECTOR] [--colour floor|height]",
       "        [--palette FILE] [--trace FILE]"},
