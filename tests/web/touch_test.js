@@ -3,7 +3,7 @@
 // the quality answered on the on-screen keys, play begun, the view turned
 // and walked by dragging, play left with the Esc key and the closing screen
 // ended with "any key". Upright and sideways; and on a desktop, that the page
-// shows none of it.
+// shows none of it until a finger touches it.
 //
 //   node touch_test.js PAGE.html OUTPUT_DIR NODE_MODULES CHROMIUM
 //
@@ -238,7 +238,8 @@ async function phone(browser, config) {
   }
 }
 
-// A desktop: a fine pointer, no touch. The page is as it always was.
+// A desktop: a fine pointer, no touch. The page is as it always was, until
+// a finger touches it.
 async function desktop(browser) {
   const what = 'desktop';
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -260,6 +261,18 @@ async function desktop(browser) {
     if (seen.viewport !== 'width=device-width, initial-scale=1') fail(`${what}: the viewport became '${seen.viewport}'`);
     if (seen.touchAction !== 'auto') fail(`${what}: the stage's touch-action became ${seen.touchAction}`);
     await page.screenshot({ path: path.join(shotsDir, 'desktop-01-prompt.png') });
+
+    // A touch screen beside a fine pointer (a laptop's): the first touch
+    // brings the keys; the screen is large, so the header stays.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 640, y: 600 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await expectKeys(page, ['1', '2', '3', 'Backspace', 'Enter'], `${what}: after a touch`);
+    const header = await page.evaluate(() => document.querySelector('body > header').getBoundingClientRect().height);
+    if (!(header > 0)) fail(`${what}: the header folded away on a large screen`);
+    await page.getByRole('button', { name: 'Hide the page controls', exact: true }).waitFor({ state: 'visible', timeout: 5000 })
+      .catch(() => fail(`${what}: no button folds the header`));
+    await page.screenshot({ path: path.join(shotsDir, 'desktop-02-touched.png') });
     console.log(`touch_test: ${what}: passed`);
   } finally {
     await context.close();
