@@ -205,9 +205,11 @@ class Preview final : public Backend {
         v.sector == titleViewer_.sector)
       return;
     titleViewer_ = v;
-    char title[256];
+    char title[sizeof title_];
     formatTitle(title, sizeof title, settings_.shownName, names_, v);
-    window_.setTitle(title);
+    if (std::strcmp(title, title_) == 0) return;  // a change the title's rounding hides
+    std::memcpy(title_, title, sizeof title_);
+    window_.setTitle(title_);
   }
 
   const PreviewSettings& settings_;
@@ -220,7 +222,8 @@ class Preview final : public Backend {
   std::chrono::steady_clock::time_point nextLook_ =
       std::chrono::steady_clock::now() + kLookInterval;
   std::vector<std::string> names_;
-  Viewer titleViewer_{0, 0.0f, 0.0f, 0.0f, 0.0f, -1, 0};
+  Viewer titleViewer_{0, 0.0f, 0.0f, 0.0f, 0.0f, -1, 0};  // the viewer the title shows
+  char title_[256] = {};
   VirtualClock loaderClock_;
   std::unique_ptr<Pc> loaderPc_;         // the loader's machine, apart from play's
   std::unique_ptr<WorldModel> staging_;  // the rebuilt world until it is taken
