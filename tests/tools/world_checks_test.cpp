@@ -111,16 +111,100 @@ TEST(WorldChecks, TheViewerOfARoundRoomIsInside) {
   }
 }
 
-// A clean source has no problems, and neither has its file.
+// A clean source has no problems, and neither has its file: rooms sharing
+// edges on squared paper, and four rooms around a corner, two of which meet
+// only there (no near miss).
 TEST(WorldChecks, ACleanPlanPasses) {
+  for (const char* fixture : {"three-rooms", "four-rooms"}) {
+    SCOPED_TRACE(fixture);
+    RvxFolder folder;
+    folder.copy(kWorlds + fixture + ".world", "rooms.world");
+    ASSERT_EQ(folder.run({"build", "rooms.world", "-o", "rooms.rvx"}).status, 0);
+    for (const char* input : {"rooms.world", "rooms.rvx"}) {
+      const RvxRun run = folder.run({"check", input});
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, std::string("rvx: '") + input + "' has no problems\n");
+    }
+  }
+}
+
+// With a source at hand, the messages of build, check and dump name the
+// sectors and the lines; a source that does not build cannot be checked.
+TEST(WorldChecks, MessagesNameTheSourcesSectorsAndLines) {
   RvxFolder folder;
-  folder.copy(kWorlds + "three-rooms.world", "rooms.world");
-  ASSERT_EQ(folder.run({"build", "rooms.world", "-o", "rooms.rvx"}).status, 0);
-  for (const char* input : {"rooms.world", "rooms.rvx"}) {
-    const RvxRun run = folder.run({"check", input});
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("rvx: '") + input + "' has no problems\n");
+  folder.copy(kWorlds + "near-miss.world", "rooms.world");
+  const RvxRun build = folder.run({"build", "rooms.world", "-o", "rooms.rvx"});
+  EXPECT_EQ(build.status, 0);
+  EXPECT_NE(build.out.find("warning: rvx check finds 2 problems, the first: sector 1 \"hall\" "
+                           "(rooms.world:3): its vertex (101, 68) (rooms.world:6) lies 1 from "
+                           "sector 2 \"kitchen\" wall 3 (rooms.world:12)"),
+            std::string::npos)
+      << build.out;
+
+  const RvxRun dump = folder.run({"dump", "rooms.world"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  const std::vector<std::string> lines = linesOf(dump.out);
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "world source: rooms.world, compiled to a world file of 517 bytes");
+  EXPECT_EQ(lines[3],
+            "sector 1 \"hall\" (rooms.world:3) (byte 7): stored floor 0, scaled floor 0, 4 walls");
+  EXPECT_EQ(lines[4], "  wall 1 (rooms.world:5): x 0 to 100, slope 0, intercept 0, solid");
+  EXPECT_NE(dump.out.find("viewer (rooms.world:13) (byte 497): angle 0, x 50, y 30, previousX "
+                          "50, previousY 30, sector 1 \"hall\"\n"),
+            std::string::npos)
+      << dump.out;
+  // The same file, by numbers.
+  EXPECT_NE(folder.run({"dump", "rooms.rvx"}).out.find("sector 1 (byte 7): stored floor 0"),
+            std::string::npos);
+
+  folder.write("bad.world", "sector a 0\n  0 0 0\n");
+  const RvxRun bad = folder.run({"check", "bad.world"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err.rfind("rvx: bad.world:2: a vertex is \"X Y\"", 0), 0u) << bad.err;
+}
+
+// A ceiling record: the first positive floor gives it, or a sector of its
+// own, with no walls, is put in before the first positive floor; build says
+// which, and the loader derives the height asked for.
+TEST(WorldChecks, ACeilingRecordGivesTheCeilingAskedFor) {
+  struct Case {
+    const char* ceiling;
+    const char* studyFloor;
+    const char* said;
+    const char* derived;  // rvx dump's line
+  };
+  const Case cases[] = {
+      {"800", "1", "ceiling 800: the first positive floor, 1 of sector 3 'study', gives it",
+       "ceilingHeight: 800 (set by the stored floor 1 of sector 3 \"study\")"},
+      {"2400", "1",
+       "ceiling 2400: sector 3, of stored floor 3 and no walls, sets it: put in before 'study' "
+       "(line 16), which is now sector 4; the sectors from it on are numbered one higher and "
+       "take the next band of floor colours",
+       "ceilingHeight: 2400 (set by the stored floor 3 of sector 3 \"(ceiling)\")"},
+      {"2400", "0",
+       "ceiling 2400: sector 4, of stored floor 3 and no walls, sets it: put in after the last "
+       "sector",
+       "ceilingHeight: 2400 (set by the stored floor 3 of sector 4 \"(ceiling)\")"},
+      {"0", "0", "ceiling 0: no floor is above 0, so none sets it",
+       "ceilingHeight: 0 (no stored floor above 0)"},
+  };
+  const std::string plan = testing::fileText(kWorlds + "three-rooms.world");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ceiling) + " " + c.studyFloor);
+    std::string source = "ceiling " + std::string(c.ceiling) + "\n" + plan;
+    source.replace(source.find("study 1"), 7, std::string("study ") + c.studyFloor);
+    RvxFolder folder;
+    folder.write("rooms.world", source);
+    const RvxRun build = folder.run({"build", "rooms.world", "-o", "rooms.rvx"});
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_NE(build.out.find(std::string("\n") + c.said + "\n"), std::string::npos) << build.out;
+    EXPECT_NE(folder.run({"dump", "rooms.world"}).out.find(c.derived), std::string::npos);
+    const RvxRun check = folder.run({"check", "rooms.rvx"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    // The viewer's sector keeps its number, and the viewer sees its room.
+    EXPECT_NE(build.out.find("viewer in sector 1 'hall'"), std::string::npos);
   }
 }
 
