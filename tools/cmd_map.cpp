@@ -487,6 +487,8 @@ int cmdMap(int argc, char** argv) {
   }
   std::optional<cli::View> view;
   if (args.has("--view")) view = cli::parseView(*args.get("--view"));
+  if (args.positional[0] == "-" && args.get("--trace") == std::optional<std::string>("-"))
+    throw cli::UsageError("WORLD and --trace cannot both be standard input");
   std::vector<std::string> inputs = {args.positional[0]};
   for (const char* option : {"--palette", "--trace"})
     if (const auto path = args.get(option)) inputs.push_back(*path);

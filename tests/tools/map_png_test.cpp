@@ -94,6 +94,9 @@ TEST(MapPng, BadArgumentsFail) {
       {{world, "-o", scratch.path("map.gif")}, 2},
       {{scratch.path("absent.rvx"), "-o", scratch.path("map.png")}, 1},
       {{world, "-o", scratch.path("map.png"), "--view", "1,2,1281,1"}, 2},
+      {{world, "-o", scratch.path("map.png"), "--colour", "rainbow"}, 2},
+      {{"-", "-o", scratch.path("map.png"), "--trace", "-"}, 2},
+      {{world, "-o", scratch.path("map.png"), "--trace", scratch.path("absent.walk")}, 1},
   };
   for (const auto& [args, status] : bad) {
     SCOPED_TRACE(args.size());
