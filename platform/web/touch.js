@@ -45,7 +45,8 @@
     '  font: 16px monospace; color: #ddd; background: rgba(40, 40, 40, 0.8); border: 1px solid #666;',
     '  border-radius: 8px; touch-action: none; -webkit-user-select: none; user-select: none; }',
     '#touchkeys button:active, #touchkeys button.down { background: rgba(110, 110, 110, 0.9); }',
-    '#touchkeys button[hidden] { display: none; }',
+    '#touchkeys button[hidden], #touchkeys span[hidden] { display: none; }',
+    '#touchkeys span { flex-basis: 100%; text-align: center; font: 12px monospace; color: #888; }',
     'html.touch #headertoggle { display: block; position: absolute; z-index: 3; top: 6px; right: 6px;',
     '  min-width: 40px; min-height: 36px; font: 14px monospace; color: #ccc; background: rgba(30, 30, 30, 0.7);',
     '  border: 1px solid #555; border-radius: 6px; }',
@@ -92,6 +93,11 @@
     keysEl.appendChild(b);
     buttons[id] = b;
   });
+  // In play, a word on what a finger does.
+  var hint = document.createElement('span');
+  hint.textContent = 'drag the picture: turn and walk';
+  hint.hidden = true;
+  keysEl.insertBefore(hint, keysEl.firstChild);
   var toggle = document.createElement('button');
   toggle.id = 'headertoggle';
   toggle.type = 'button';
@@ -138,6 +144,7 @@
     state().touchKeys = SETS[stageName].slice();
     if (!on) return;
     Object.keys(buttons).forEach(function(id) { buttons[id].hidden = SETS[stageName].indexOf(id) < 0; });
+    hint.hidden = stageName !== 'play';
   }
   function hook(module) {
     if (module.torvelTouchHooked) return;
