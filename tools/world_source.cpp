@@ -171,6 +171,23 @@ void addVertex(Sector& sector, const Vertex& v) {
   sector.vertices.push_back(v);
 }
 
+// "ceiling H": H the ceilingHeight asked for, one the loader can derive.
+CeilingRecord parseCeiling(const std::vector<std::string>& words, const Source& source,
+                           int lineNumber) {
+  expectWords(words, 2, "ceiling H", lineNumber);
+  if (source.ceiling)
+    throw SourceError(lineNumber, "a second ceiling record (the first is on line " +
+                                      std::to_string(source.ceiling->line) + ")");
+  const int64_t h = parseWhole(words[1], "the ceiling", 0, kCeilingLimit, lineNumber);
+  if (h % worldformat::kCeilingScale != 0)
+    throw SourceError(lineNumber,
+                      "the ceiling is 800 times a floor height (the viewer's loader takes "
+                      "it from the first positive one): 0, or 800 to 32000 in steps of "
+                      "800, not " +
+                          words[1]);
+  return CeilingRecord{static_cast<int16_t>(h), lineNumber};
+}
+
 Source parseSource(std::string_view text) {
   Source source;
   Sector* current = nullptr;
@@ -231,18 +248,7 @@ Source parseSource(std::string_view text) {
       source.viewer = viewer;
       current = nullptr;
     } else if (head == "ceiling") {
-      expectWords(words, 2, "ceiling H", lineNumber);
-      if (source.ceiling)
-        throw SourceError(lineNumber, "a second ceiling record (the first is on line " +
-                                          std::to_string(source.ceiling->line) + ")");
-      const int64_t h = parseWhole(words[1], "the ceiling", 0, kCeilingLimit, lineNumber);
-      if (h % worldformat::kCeilingScale != 0)
-        throw SourceError(lineNumber,
-                          "the ceiling is 800 times a floor height (the viewer's loader takes "
-                          "it from the first positive one): 0, or 800 to 32000 in steps of "
-                          "800, not " +
-                              words[1]);
-      source.ceiling = CeilingRecord{static_cast<int16_t>(h), lineNumber};
+      source.ceiling = parseCeiling(words, source, lineNumber);
       current = nullptr;
     } else if (head == "item") {
       expectWords(words, 6, "item A B C D E", lineNumber);
