@@ -246,6 +246,11 @@
   }
   stage.addEventListener('touchend', endTouch);
   stage.addEventListener('touchcancel', endTouch);
+  // A long press is a held key or a slow drag, not a menu.
+  keysEl.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+  stage.addEventListener('contextmenu', function(e) {
+    if (on && (drag || e.pointerType === 'touch')) e.preventDefault();
+  });
   // A touch anywhere turns the page to touch (a touch screen with a fine
   // primary pointer, a laptop's).
   document.addEventListener('touchstart', turnOn, { passive: true, capture: true });

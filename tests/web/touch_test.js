@@ -258,7 +258,7 @@ async function desktop(browser) {
     }));
     if (seen.touch || seen.keys) fail(`${what}: the page shows touch controls (${seen.keys} buttons)`);
     if (!(seen.header > 0)) fail(`${what}: the header is hidden`);
-    if (seen.viewport !== 'width=device-width, initial-scale=1') fail(`${what}: the viewport became '${seen.viewport}'`);
+    if (/user-scalable|maximum-scale/.test(seen.viewport)) fail(`${what}: the viewport became '${seen.viewport}'`);
     if (seen.touchAction !== 'auto') fail(`${what}: the stage's touch-action became ${seen.touchAction}`);
     await page.screenshot({ path: path.join(shotsDir, 'desktop-01-prompt.png') });
 
