@@ -680,7 +680,8 @@ void checkViewer(const WorldFile& world, Report& report) {
   } else if (!worldfile::insideSector(world.sectors[static_cast<size_t>(v.sector) - 1], v.x, v.y)) {
     int holder = 0;
     for (size_t s = 1; s <= world.sectors.size() && s <= static_cast<size_t>(kMaxSectors); ++s)
-      if (holder == 0 && worldfile::insideSector(world.sectors[s - 1], v.x, v.y))
+      if (holder == 0 && linted(world, s) &&
+          worldfile::insideSector(world.sectors[s - 1], v.x, v.y))
         holder = static_cast<int>(s);
     Problem& p =
         add(point(v.x, v.y) + " is outside its " + names.sectorShort(v.sector) +
