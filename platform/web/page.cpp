@@ -428,6 +428,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t torvel_page_keyboard_reads(void* page) {
   return static_cast<torvel::web::Page*>(page)->keyboardReads();
 }
 
+EMSCRIPTEN_KEEPALIVE uint32_t torvel_page_key_presses(void* page) {
+  return static_cast<torvel::web::Page*>(page)->keyPresses();
+}
+
 // A drag on a touch screen (platform/web/touch.js), in pixels.
 EMSCRIPTEN_KEEPALIVE void torvel_page_dragged(void* page, int dx, int dy) {
   static_cast<torvel::web::Page*>(page)->dragged(int32_t(dx), int32_t(dy));

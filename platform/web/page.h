@@ -92,10 +92,11 @@ class Page final : public Backend {
   }
   // Ends the wait at the closing screen, as a key press does.
   void close() { ++pressesSeen_; }
-  // For the page's tests: the program's clock, and its keyboard reads (one
-  // each pass of play).
+  // For the page's tests: the program's clock, its keyboard reads (one each
+  // pass of play) and the key presses it was given.
   uint64_t programNanoseconds() { return clock_.nowNanoseconds(); }
   uint32_t keyboardReads() const { return keyboardReads_; }
+  uint32_t keyPresses() const { return pressesSeen_; }
 
  private:
   void takeInput(Pc& pc, uint64_t now);
