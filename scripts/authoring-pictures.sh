@@ -44,4 +44,4 @@ picture cellar-map map cellar.world --trace cellar.walk
 picture cellar-door render cellar.rvx --view 40,48,320,1
 picture cellar-up render cellar.rvx --view 40,100,960,4
 picture tall-view render tall.rvx
-picture mistake-map map mistake.world
+picture mistake-map map mistake.world --trace cellar.walk

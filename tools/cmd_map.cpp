@@ -374,17 +374,20 @@ void drawProblemMarks(Image& image, const Plan& plan,
 // The legend below the plan: the colours' entries in columns, then a line
 // for each problem (numbered as on the plan) and one for the trace.
 struct Legend {
+  bool problems = false, trace = false;  // in the key
   std::vector<Colours::Entry> entries;
   int columnWidth = 0, perRow = 1, rows = 0;
   std::vector<std::string> lines;
   int height() const {
-    return rows * (kLineHeight + 3) + static_cast<int>(lines.size()) * kLineHeight + 12;
+    return (rows + 1) * (kLineHeight + 3) + static_cast<int>(lines.size()) * kLineHeight + 12;
   }
 };
 
 Legend legendOf(const Colours& colours, const Marks& marks, const std::string& traceName,
                 int width) {
   Legend legend;
+  legend.problems = !marks.problems.empty();
+  legend.trace = marks.trace.has_value();
   legend.entries = colours.legend;
   for (const Colours::Entry& e : legend.entries)
     legend.columnWidth = std::max(legend.columnWidth, 16 + mapdraw::textWidth(e.text) + 12);
@@ -409,16 +412,47 @@ Legend legendOf(const Colours& colours, const Marks& marks, const std::string& t
   return legend;
 }
 
+// The key to the marks, in a row: a sample of each and its name, and the
+// grid's step.
+void drawKey(Image& image, const Plan& plan, const Legend& legend) {
+  int x = kMargin;
+  const int y = plan.height + 4;
+  const double mid = y + 5.0;
+  auto name = [&](const std::string& text) {
+    x += 20 + image.text(x + 20, y + 2, text, kText) + 12;
+  };
+  image.line(x, mid, x + 15, mid, kSolid, kSolidThickness);
+  name("wall");
+  image.line(x, mid, x + 15, mid, kOpening, kOpeningThickness);
+  name("opening");
+  image.line(x, mid, x + 15, mid, kArrow, 2);
+  image.line(x + 15, mid, x + 10, mid - 4, kArrow, 2);
+  image.line(x + 15, mid, x + 10, mid + 4, kArrow, 2);
+  name("viewer");
+  if (legend.problems) {
+    image.ring(x + 8, mid + 0.5, 6.0, 2, kProblem);
+    name("problem");
+  }
+  if (legend.trace) {
+    image.line(x, mid, x + 15, mid, kTrace, 2);
+    name("trace");
+  }
+  char grid[64];
+  std::snprintf(grid, sizeof grid, "grid every %s units", gridNumber(gridStep(plan.scale)).c_str());
+  image.text(x, y + 2, grid, kText);
+}
+
 void drawLegend(Image& image, const Plan& plan, const Legend& legend) {
+  drawKey(image, plan, legend);
   int i = 0;
   for (const Colours::Entry& e : legend.entries) {
     const int lx = kMargin + (i % legend.perRow) * legend.columnWidth;
-    const int ly = plan.height + 4 + (i / legend.perRow) * (kLineHeight + 3);
+    const int ly = plan.height + 4 + (i / legend.perRow + 1) * (kLineHeight + 3);
     image.fillRect(lx, ly, lx + 11, ly + 10, e.colour);
     image.text(lx + 16, ly + 2, e.text, kText);
     ++i;
   }
-  int y = plan.height + 4 + legend.rows * (kLineHeight + 3) + 4;
+  int y = plan.height + 4 + (legend.rows + 1) * (kLineHeight + 3) + 4;
   for (const std::string& line : legend.lines) {
     image.text(kMargin, y, line, line.rfind("trace:", 0) == 0 ? kTrace : kProblem);
     y += kLineHeight;
