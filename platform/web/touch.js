@@ -127,10 +127,20 @@
     toggle.setAttribute('aria-label', folded ? 'Show the page controls' : 'Hide the page controls');
     toggle.setAttribute('aria-expanded', folded ? 'false' : 'true');
   }
+  // On the finger's touch, not its click: the header's height may change
+  // in between (a field losing the keyboard), which would move the button
+  // away from under the click.
+  function flip() {
+    fold(!root.classList.contains('folded'));
+    canvas.focus({ preventScroll: true });
+  }
+  toggle.addEventListener('pointerdown', function(e) {
+    e.preventDefault();
+    flip();
+  });
   toggle.addEventListener('click', function(e) {
     e.stopPropagation();
-    fold(!root.classList.contains('folded'));
-    canvas.focus();
+    if (e.detail === 0) flip();  // from a keyboard or a screen reader
   });
 
   // ---- Which keys show: the program's stage, from what it tells the page ----
@@ -190,7 +200,7 @@
     if (!b || b.hidden) return;
     e.preventDefault();  // the keyboard stays with the picture
     release(e.pointerId);
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     held[e.pointerId] = b.dataset.key;
     b.classList.add('down');
     keyEvent('keydown', KEYS[b.dataset.key]);
@@ -204,7 +214,7 @@
     e.stopPropagation();
     var b = e.target.closest && e.target.closest('button');
     if (!b || e.detail !== 0) return;
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     keyEvent('keydown', KEYS[b.dataset.key]);
     keyEvent('keyup', KEYS[b.dataset.key]);
   });
@@ -218,7 +228,7 @@
     turnOn();
     if (!onStage(e)) return;
     e.preventDefault();  // no scroll, no zoom, no mouse events made from the touch
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     if (drag) return;  // one finger drags; the others do nothing
     var t = e.changedTouches[0];
     drag = { id: t.identifier, x: t.clientX, y: t.clientY, fx: 0, fy: 0 };
