@@ -80,6 +80,45 @@ TEST(AuthoringGuide, TheSourcesBuildAndCheck) {
   }
 }
 
+// What the guide shows rvx print is what it prints: after "<!-- output:
+// WORDS -->" a block of "$ rvx WORDS" and its standard output; after
+// "<!-- lines of: WORDS -->" lines it prints among others.
+TEST(AuthoringGuide, TheOutputsShownAreWhatRvxPrints) {
+  RvxFolder folder;
+  for (const std::string& name : sourceFiles())
+    folder.copy((kDocs / "authoring" / name).string(), name);
+  const std::string text = guide();
+  const std::regex block(R"(<!-- (output|lines of): ([^>]*) -->\n```\n([^`]*)```)");
+  int blocks = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), block), end; it != end; ++it, ++blocks) {
+    const std::string words = (*it)[2];
+    SCOPED_TRACE(words);
+    std::vector<std::string> args;
+    for (size_t at = 0; at < words.size();) {
+      const size_t blank = std::min(words.find(' ', at), words.size());
+      args.push_back(words.substr(at, blank - at));
+      at = blank + 1;
+    }
+    const testing::RvxRun run = folder.run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string shown = (*it)[3];
+    if ((*it)[1] == "output") {
+      const std::string command = "$ rvx " + words + "\n";
+      ASSERT_EQ(shown.substr(0, command.size()), command);
+      EXPECT_EQ(shown.substr(command.size()), run.out);
+      continue;
+    }
+    const std::string printed = "\n" + run.out + run.err;
+    for (size_t at = 0; at < shown.size();) {
+      const size_t newline = std::min(shown.find('\n', at), shown.size());
+      const std::string line = shown.substr(at, newline - at);
+      EXPECT_NE(printed.find("\n" + line + "\n"), std::string::npos) << line << "\nin\n" << printed;
+      at = newline + 1;
+    }
+  }
+  EXPECT_GE(blocks, 2);
+}
+
 // The pictures drawn afresh are the guide's, and the guide shows each.
 TEST(AuthoringGuide, PicturesAreWhatTheToolsDrawToday) {
   ScratchFolder scratch("torvel-authoring");
