@@ -231,6 +231,14 @@ async function phone(browser, config) {
     await expectKeys(page, [], `${what}: after the end`);
     await expectUnmoved(page, `${what}: at the end`);
     await shot('ended');
+
+    // Play again, from the header: the program starts anew at the prompt's keys.
+    await tapKey(page, cdp, 'Show the page controls');
+    await tapKey(page, cdp, 'Play again');
+    await waitFor(page, () => window.torvel.exitStatus === null && window.torvel.page !== 0 && window.torvel.lines.length >= 3,
+                  null, 10000, `${what}: Play again did not start the program`);
+    await expectKeys(page, ['1', '2', '3', 'Backspace', 'Enter'], `${what}: after Play again`);
+    await shot('play-again');
     if (errors.length) fail(`${what}: the page reported: ${errors[0]}`);
     console.log(`touch_test: ${what}: passed`);
   } finally {
