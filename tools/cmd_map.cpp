@@ -31,6 +31,7 @@
 #include "tools/map_trace.h"
 #include "tools/palette_gen.h"
 #include "tools/render_steps.h"
+#include "tools/view_place.h"
 #include "tools/world_file.h"
 #include "tools/world_input.h"
 #include "tools/world_lint.h"
@@ -535,6 +536,13 @@ int cmdMap(int argc, char** argv) {
   const double vx = view ? view->x : world.viewer.x;
   const double vy = view ? view->y : world.viewer.y;
   if (near(vx, vy)) marks.viewer = {true, vx, vy, view ? view->angle : world.viewer.angle};
+  if (view && worldfile::loaderRefusals(world).empty()) {  // as render and walk warn
+    auto model = std::make_unique<WorldModel>();
+    maptrace::loadModel(world, input.path, *model);
+    const std::string warning = viewplace::viewWarning(
+        *model, *view, input.compiled ? input.compiled->sectorNames : std::vector<std::string>{});
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  }
   if (const auto trace = args.get("--trace")) marks.trace = traceOf(*trace, input, world, view);
 
   uint8_t palette[256][3] = {};

@@ -143,6 +143,18 @@ TEST(MapFeatures, TheArrowPointsAlongTheHeading) {
   }
 }
 
+TEST(MapFeatures, AViewOutsideItsSectorIsWarnedAboutAndDrawn) {
+  RvxFolder folder;
+  const std::string world = twoRooms(folder);
+  // (100, -20) lies in sector 2, not in the sector 1 the view names.
+  RvxRun run;
+  const Map map = drawMap(folder, world, {"--view", "100,-20,0,1"}, &run);
+  EXPECT_NE(run.err.find("--view (100, -20) lies in sector 2"), std::string::npos) << run.err;
+  EXPECT_EQ(map.atWorld(100, -20, 30, 0), kArrow);
+  drawMap(folder, world, {"--view", "100,20,0,1"}, &run);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(MapFeatures, FloorsInTheViewersColoursOrByHeight) {
   RvxFolder folder;
   // A palette whose entry 22 (the floor of sector 1) and 38 (sector 2) are
