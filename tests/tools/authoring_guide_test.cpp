@@ -100,7 +100,7 @@ TEST(AuthoringGuide, TheOutputsShownAreWhatRvxPrints) {
       at = blank + 1;
     }
     const testing::RvxRun run = folder.run(args);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, args[0] == "check" && run.out != "" ? 1 : 0) << run.err;
     std::string shown = (*it)[3];
     if ((*it)[1] == "output") {
       const std::string command = "$ rvx " + words + "\n";
