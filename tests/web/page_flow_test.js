@@ -220,7 +220,7 @@ async function playAgain(page) {
   await page.check('#square');
   await page.check('#record');
   const recordSaid = await text(page, '#recordstate');
-  if (recordSaid !== 'on from the next start (Play again or a reload)') fail(`${what}: Record's state is said as '${recordSaid}'`);
+  if (recordSaid !== '(on from the next start: Play again or a reload)') fail(`${what}: Record's state is said as '${recordSaid}'`);
   await page.focus('#screen');
   const loads = [];
   page.on('load', () => loads.push(1));
@@ -230,7 +230,7 @@ async function playAgain(page) {
     if (run > 1) {
       if (!(await page.isChecked('#square'))) fail(`${what}: run ${run} lost the Square pixels setting`);
       const rec = await text(page, '#recordstate');
-      if (rec !== 'recording this run') fail(`${what}: run ${run}: Record's state is said as '${rec}'`);
+      if (rec !== '(recording this run)') fail(`${what}: run ${run}: Record's state is said as '${rec}'`);
       if (await page.isHidden('#recording')) fail(`${what}: run ${run} is recorded but offers no download`);
     }
     await begin(page, `${what}: run ${run}`);
