@@ -17,6 +17,10 @@ if (!chromiumPath) {
   console.error('touch_test: usage: touch_test.js PAGE.html OUTPUT_DIR NODE_MODULES CHROMIUM');
   process.exit(2);
 }
+if (!fs.existsSync(pageFile)) {
+  console.error(`touch_test: cannot open '${pageFile}': No such file or directory`);
+  process.exit(2);
+}
 const { chromium } = require(path.join(nodeModules, 'playwright-core'));
 const shotsDir = path.join(outputDir, 'touch-test');
 
@@ -109,6 +113,85 @@ async function expectUnmoved(page, what) {
   if (v.x !== 0 || v.y !== 0 || v.scale !== 1) fail(`${what}: the page is scrolled to ${v.x},${v.y} at a zoom of ${v.scale}`);
 }
 
+// The header folded away: the picture has the whole screen, and no finger
+// scrolls or zooms it.
+async function expectFolded(page, config) {
+  const what = config.name;
+  const layout = await page.evaluate(() => {
+    const s = document.getElementById('stage').getBoundingClientRect();
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return {
+      touch: document.documentElement.classList.contains('touch'),
+      header: document.querySelector('body > header').getBoundingClientRect().height,
+      stage: [s.width, s.height], picture: [c.width, c.height],
+      touchAction: getComputedStyle(document.getElementById('stage')).touchAction,
+      viewport: document.querySelector('meta[name=viewport]').content,
+    };
+  });
+  if (!layout.touch) fail(`${what}: the page did not turn to touch`);
+  if (layout.header !== 0) fail(`${what}: the header takes ${layout.header} px of a small screen`);
+  if (layout.stage[0] !== config.width || layout.stage[1] !== config.height)
+    fail(`${what}: the picture's stage is ${layout.stage.join('x')}, not the whole ${config.width}x${config.height} screen`);
+  if (Math.abs(layout.picture[0] - config.picture[0]) > 1 || Math.abs(layout.picture[1] - config.picture[1]) > 1)
+    fail(`${what}: the picture is shown at ${layout.picture.join('x')}, expected ${config.picture.join('x')}`);
+  if (layout.touchAction !== 'none') fail(`${what}: a finger on the picture may ${layout.touchAction}`);
+  if (!/user-scalable=no/.test(layout.viewport)) fail(`${what}: the page can be zoomed (viewport '${layout.viewport}')`);
+}
+
+// In play, from the picture `start`: drags turn and walk as the arrows do.
+async function turnAndWalk(page, cdp, start, what, shot) {
+  // A drag right of 240 pixels at the default 0.25 mickeys per pixel:
+  // 60 angle steps, which four Left arrows (15 steps each) turn back.
+  await drag(page, cdp, 240, 0, 12);
+  const turned = await frameLeaves(page, start, `${what}: a drag did not turn the view`);
+  await shot('dragged-right');
+  await pressKeys(page, 'ArrowLeft', 4);
+  await frameBecomes(page, start, `${what}: a drag of 240 px did not turn as four Right arrows do`);
+  await pressKeys(page, 'ArrowRight', 4);
+  await frameBecomes(page, turned, `${what}: four Right arrows do not show what the drag showed`);
+  await pressKeys(page, 'ArrowLeft', 4);
+  await frameBecomes(page, start, `${what}: four Left arrows did not turn back`);
+
+  // The sensitivity setting, from the header opened by its small button:
+  // at 0.5, a drag left of 120 pixels turns back 60 steps.
+  await tapKey(page, cdp, 'Show the page controls');
+  await waitFor(page, () => document.querySelector('body > header').getBoundingClientRect().height > 0, null, 5000,
+                `${what}: the header did not open`);
+  await page.fill('#sensitivity', '0.5');
+  await page.dispatchEvent('#sensitivity', 'change');
+  await shot('header-open');
+  await tapKey(page, cdp, 'Hide the page controls');
+  await waitFor(page, () => document.querySelector('body > header').getBoundingClientRect().height === 0, null, 5000,
+                `${what}: the header did not fold again`);
+  await frameBecomes(page, start, `${what}: the picture is not back at its size after the header folded`);
+  await drag(page, cdp, -120, 0, 6);
+  await frameLeaves(page, start, `${what}: a drag left did not turn the view`);
+  await shot('dragged-left');
+  await pressKeys(page, 'ArrowRight', 4);
+  await frameBecomes(page, start, `${what}: a drag of 120 px at sensitivity 0.5 did not turn as four Left arrows do`);
+
+  // A drag up walks forward: 6 pixels at 0.5 are the Up arrow's 3 units.
+  await drag(page, cdp, 0, -6, 1);
+  const walked = await frameLeaves(page, start, `${what}: a drag up did not walk`);
+  await shot('dragged-up');
+  await pressKeys(page, 'ArrowDown', 1);
+  await frameBecomes(page, start, `${what}: the Down arrow did not walk back where a drag up of 6 px came from`);
+  await pressKeys(page, 'ArrowUp', 1);
+  await frameBecomes(page, walked, `${what}: the Up arrow does not show what the drag up showed`);
+
+  // A second finger does nothing: no zoom, and only the first finger drags.
+  const before = await steadyFrame(page, what);
+  const c = await page.evaluate(() => { const b = document.getElementById('screen').getBoundingClientRect(); return { x: b.x + b.width / 2, y: b.y + b.height / 2 }; });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: c.x, y: c.y, id: 1 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: c.x, y: c.y, id: 1 }, { x: c.x + 20, y: c.y + 20, id: 2 }] });
+  for (let i = 1; i <= 5; ++i)
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: c.x, y: c.y, id: 1 }, { x: c.x + 20 + 20 * i, y: c.y + 20 + 20 * i, id: 2 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForTimeout(300);
+  if (await steadyFrame(page, what) !== before) fail(`${what}: a second finger turned or walked the view`);
+  await expectUnmoved(page, `${what}: after the drags`);
+}
+
 async function phone(browser, config) {
   const what = config.name;
   const context = await browser.newContext({
@@ -125,26 +208,7 @@ async function phone(browser, config) {
     await waitFor(page, () => window.torvel && window.torvel.page !== 0 && window.torvel.lines.length >= 3, null, 10000,
                   `${what}: no quality prompt`);
 
-    // The header folded away: the picture has the whole screen.
-    const layout = await page.evaluate(() => {
-      const s = document.getElementById('stage').getBoundingClientRect();
-      const c = document.getElementById('screen').getBoundingClientRect();
-      return {
-        touch: document.documentElement.classList.contains('touch'),
-        header: document.querySelector('body > header').getBoundingClientRect().height,
-        stage: [s.width, s.height], picture: [c.width, c.height],
-        touchAction: getComputedStyle(document.getElementById('stage')).touchAction,
-        viewport: document.querySelector('meta[name=viewport]').content,
-      };
-    });
-    if (!layout.touch) fail(`${what}: the page did not turn to touch`);
-    if (layout.header !== 0) fail(`${what}: the header takes ${layout.header} px of a small screen`);
-    if (layout.stage[0] !== config.width || layout.stage[1] !== config.height)
-      fail(`${what}: the picture's stage is ${layout.stage.join('x')}, not the whole ${config.width}x${config.height} screen`);
-    if (Math.abs(layout.picture[0] - config.picture[0]) > 1 || Math.abs(layout.picture[1] - config.picture[1]) > 1)
-      fail(`${what}: the picture is shown at ${layout.picture.join('x')}, expected ${config.picture.join('x')}`);
-    if (layout.touchAction !== 'none') fail(`${what}: a finger on the picture may ${layout.touchAction}`);
-    if (!/user-scalable=no/.test(layout.viewport)) fail(`${what}: the page can be zoomed (viewport '${layout.viewport}')`);
+    await expectFolded(page, config);
     await expectKeys(page, ['1', '2', '3', 'Backspace', 'Enter'], `${what}: at the quality prompt`);
     await shot('prompt');
 
@@ -166,56 +230,7 @@ async function phone(browser, config) {
     const start = await steadyFrame(page, what);
     await shot('play');
 
-    // A drag right of 240 pixels at the default 0.25 mickeys per pixel:
-    // 60 angle steps, which four Left arrows (15 steps each) turn back.
-    await drag(page, cdp, 240, 0, 12);
-    const turned = await frameLeaves(page, start, `${what}: a drag did not turn the view`);
-    await shot('dragged-right');
-    await pressKeys(page, 'ArrowLeft', 4);
-    await frameBecomes(page, start, `${what}: a drag of 240 px did not turn as four Right arrows do`);
-    await pressKeys(page, 'ArrowRight', 4);
-    await frameBecomes(page, turned, `${what}: four Right arrows do not show what the drag showed`);
-    await pressKeys(page, 'ArrowLeft', 4);
-    await frameBecomes(page, start, `${what}: four Left arrows did not turn back`);
-
-    // The sensitivity setting, from the header opened by its small button:
-    // at 0.5, a drag left of 120 pixels turns back 60 steps.
-    await tapKey(page, cdp, 'Show the page controls');
-    await waitFor(page, () => document.querySelector('body > header').getBoundingClientRect().height > 0, null, 5000,
-                  `${what}: the header did not open`);
-    await page.fill('#sensitivity', '0.5');
-    await page.dispatchEvent('#sensitivity', 'change');
-    await shot('header-open');
-    await tapKey(page, cdp, 'Hide the page controls');
-    await waitFor(page, () => document.querySelector('body > header').getBoundingClientRect().height === 0, null, 5000,
-                  `${what}: the header did not fold again`);
-    await frameBecomes(page, start, `${what}: the picture is not back at its size after the header folded`);
-    await drag(page, cdp, -120, 0, 6);
-    await frameLeaves(page, start, `${what}: a drag left did not turn the view`);
-    await shot('dragged-left');
-    await pressKeys(page, 'ArrowRight', 4);
-    await frameBecomes(page, start, `${what}: a drag of 120 px at sensitivity 0.5 did not turn as four Left arrows do`);
-
-    // A drag up walks forward: 6 pixels at 0.5 are the Up arrow's 3 units.
-    await drag(page, cdp, 0, -6, 1);
-    const walked = await frameLeaves(page, start, `${what}: a drag up did not walk`);
-    await shot('dragged-up');
-    await pressKeys(page, 'ArrowDown', 1);
-    await frameBecomes(page, start, `${what}: the Down arrow did not walk back where a drag up of 6 px came from`);
-    await pressKeys(page, 'ArrowUp', 1);
-    await frameBecomes(page, walked, `${what}: the Up arrow does not show what the drag up showed`);
-
-    // A second finger does nothing: no zoom, and only the first finger drags.
-    const before = await steadyFrame(page, what);
-    const c = await page.evaluate(() => { const b = document.getElementById('screen').getBoundingClientRect(); return { x: b.x + b.width / 2, y: b.y + b.height / 2 }; });
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: c.x, y: c.y, id: 1 }] });
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: c.x, y: c.y, id: 1 }, { x: c.x + 20, y: c.y + 20, id: 2 }] });
-    for (let i = 1; i <= 5; ++i)
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: c.x, y: c.y, id: 1 }, { x: c.x + 20 + 20 * i, y: c.y + 20 + 20 * i, id: 2 }] });
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await page.waitForTimeout(300);
-    if (await steadyFrame(page, what) !== before) fail(`${what}: a second finger turned or walked the view`);
-    await expectUnmoved(page, `${what}: after the drags`);
+    await turnAndWalk(page, cdp, start, what, shot);
 
     // Esc leaves play; "any key" ends the closing screen.
     await tapKey(page, cdp, 'Esc');
