@@ -102,6 +102,23 @@ inline F minF(F wall, F lane) {
   return as<F>(wasm_f32x4_pmin(raw(lane), raw(wall)));
 }
 
+// Table look-ups (the slopes of the rays, the floors' numerators): each
+// lane's single loaded straight into its lane (element by element through a
+// vector in memory costs V8 several times as much).
+inline F lookUp(const float* table, I index) {
+  v128_t out = wasm_v128_load32_zero(table + wasm_i32x4_extract_lane(raw(index), 0));
+  out = wasm_v128_load32_lane(table + wasm_i32x4_extract_lane(raw(index), 1), out, 1);
+  out = wasm_v128_load32_lane(table + wasm_i32x4_extract_lane(raw(index), 2), out, 2);
+  out = wasm_v128_load32_lane(table + wasm_i32x4_extract_lane(raw(index), 3), out, 3);
+  return as<F>(out);
+}
+inline F tangents(const float* tanTable, I ray) {
+  return lookUp(tanTable, ray);
+}
+inline F floorNumerators(const float* table, I sector) {
+  return lookUp(table, sector);
+}
+
 }  // namespace
 }  // namespace torvel::lanes
 
@@ -120,7 +137,6 @@ using portable::anyIn;
 using portable::anyLaneOtherThan;
 using portable::clampRows;
 using portable::firstLaneIn;
-using portable::floorNumerators;
 using portable::highHalfAt;
 using portable::lanesOf;
 using portable::leastLane;
@@ -132,7 +148,6 @@ using portable::neighbours;
 using portable::noLanesMask;
 using portable::paintFrom;
 using portable::runOn;
-using portable::tangents;
 using portable::wallOverCeiling;
 
 }  // namespace
