@@ -119,6 +119,19 @@ inline F floorNumerators(const float* table, I sector) {
   return lookUp(table, sector);
 }
 
+// The neighbour beyond the lanes' walls (`mask` the lanes whose wall number
+// is a slot of the tables), 0 for the other lanes, which read their sector's
+// wall 0: as the portable one, each lane's record read by its own index.
+inline I neighbours(const WorldModel& world, I sector, I hitWall, I mask) {
+  const v128_t slot = raw(sector * kWallSlots + selectI(mask, hitWall, splat<I>(0)));
+  const Wall* walls = &world.walls[0][0];
+  const I out = as<I>(wasm_i32x4_make(walls[wasm_i32x4_extract_lane(slot, 0)].neighbour,
+                                      walls[wasm_i32x4_extract_lane(slot, 1)].neighbour,
+                                      walls[wasm_i32x4_extract_lane(slot, 2)].neighbour,
+                                      walls[wasm_i32x4_extract_lane(slot, 3)].neighbour));
+  return out & mask;
+}
+
 }  // namespace
 }  // namespace torvel::lanes
 
@@ -144,7 +157,6 @@ using portable::lowHalfAt;
 using portable::maskOf;
 using portable::mergeF;
 using portable::mergeI;
-using portable::neighbours;
 using portable::noLanesMask;
 using portable::paintFrom;
 using portable::runOn;
