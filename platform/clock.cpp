@@ -45,6 +45,20 @@ bool MonotonicClock::mayHaveReached(uint64_t deadlineNanoseconds) {
   return true;
 }
 
+uint64_t SampledClock::nowNanoseconds() {
+  if (full_ == nullptr) return 0;
+  last_ = full_->nowNanoseconds();
+  questions_ = 0;
+  return last_;
+}
+
+bool SampledClock::mayHaveReached(uint64_t deadlineNanoseconds) {
+  if (full_ == nullptr || last_ >= deadlineNanoseconds) return true;
+  if (++questions_ < kQuestionsPerReading) return false;
+  questions_ = 0;
+  return full_->mayHaveReached(deadlineNanoseconds);
+}
+
 void VirtualClock::advanceSeconds(double seconds) {
   if (!(seconds > 0.0)) return;  // also NaN
   double ns = std::nearbyint(seconds * 1e9);

@@ -32,6 +32,25 @@ class MonotonicClock final : public Clock {
   uint64_t coarseSlack_ = 0;  // 0: no coarse clock, every answer is true
 };
 
+// A clock whose full reading costs far more than a question: it answers "not
+// yet" from its last reading for up to kQuestionsPerReading - 1 questions
+// after that reading, and asks the clock beneath at the next. A deadline is
+// noticed at most that many questions late: a few step boundaries, a small
+// part of a pass. Every reading goes through to the clock beneath.
+class SampledClock final : public Clock {
+ public:
+  static constexpr uint32_t kQuestionsPerReading = 4;
+
+  void attach(Clock& full) { full_ = &full; }
+  uint64_t nowNanoseconds() override;
+  bool mayHaveReached(uint64_t deadlineNanoseconds) override;
+
+ private:
+  Clock* full_ = nullptr;
+  uint64_t last_ = 0;       // the last reading
+  uint32_t questions_ = 0;  // answered from it since
+};
+
 // A clock that only moves when told to; tests and scripted runs advance it.
 class VirtualClock final : public Clock {
  public:

@@ -189,7 +189,10 @@ void Page::recordIfAsked(Pc& pc) {
 
 int Page::run(Pc& pc, const std::function<int()>& program) {
   // The program's time is the machine's, less the time the page was hidden.
-  clock_.attach(*pc.clock);
+  // A reading of the browser's clock costs a call out of the module, so the
+  // timer's many questions are answered from the last reading in between.
+  sampled_.attach(*pc.clock);
+  clock_.attach(sampled_);
   pc.clock = &clock_;
   int status = 1;
   try {

@@ -108,6 +108,7 @@ class Page final : public Backend {
   void addMotion(int32_t dx, int32_t dy);
 
   PageSettings settings_;
+  SampledClock sampled_;  // the browser's clock, read at every few questions
   PausingClock clock_;
   PageRecordingSink sink_;
   std::unique_ptr<SessionRecorder> recorder_;

@@ -119,6 +119,56 @@ TEST(TimerClock, ReadInFullOnlyWhereAnExpiryMayHaveComeAndExactAtLongPeriods) {
   }
 }
 
+// A clock that says "may have" to every question, as the page's does.
+class FullReadingClock final : public Clock {
+ public:
+  uint64_t nowNanoseconds() override {
+    ++readings;
+    return now;
+  }
+  uint64_t now = 0;
+  int readings = 0;
+};
+
+TEST(SampledClockTime, ReadsAtEveryFourthQuestionAndNoticesADeadlineAtMostThreeQuestionsLate) {
+  FullReadingClock full;
+  full.now = 1ull << 40;
+  SampledClock clock;
+  clock.attach(full);
+  Pc pc{clock, nullptr};
+  std::vector<uint64_t> delivered;
+  struct Seen {
+    std::vector<uint64_t>* times;
+    FullReadingClock* clock;
+  } seen{&delivered, &full};
+  startTimerEvent(
+      pc, 1,
+      [](void* c) {
+        auto* s = static_cast<Seen*>(c);
+        s->times->push_back(s->clock->now);
+      },
+      &seen);
+  const uint64_t start = full.now, step = 10000;
+  const int atStart = full.readings;
+  constexpr int kBoundaries = 320000;  // 3.2 s, a boundary every 10 microseconds
+  for (int i = 0; i < kBoundaries; ++i) {
+    full.now += step;
+    serviceTimer(pc);
+  }
+  ASSERT_EQ(delivered.size(), 3u);  // 18 ticks of 54.9 ms apart
+  for (size_t k = 0; k < delivered.size(); ++k) {
+    const uint64_t due = start + expiryAt(k + 1, 18);
+    EXPECT_GE(delivered[k], due) << k;
+    EXPECT_LE(delivered[k], due + SampledClock::kQuestionsPerReading * step) << k;
+  }
+  const int readings = full.readings - atStart;
+  EXPECT_LE(readings, kBoundaries / int(SampledClock::kQuestionsPerReading) + 10);
+  // Every question once the last reading has reached the deadline says "may".
+  full.now = 5000;
+  clock.nowNanoseconds();
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(clock.mayHaveReached(5000 - uint64_t(i)));
+}
+
 TEST_F(Timer, NeverNestedAndALongHandlerIsFollowedAtOnceThenKeepsThePeriod) {
   startTimerEvent(pc, 1, &Timer::handler, this);
   callPlatform = true;
