@@ -59,17 +59,9 @@ xwindow=$4
 reference=$5
 source_dir=$6
 
-if [[ -z ${TORVEL_WINDOW_TEST_INNER:-} ]]; then
-  for tool in xvfb-run xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "sdl-window-test: skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-      exit 77
-    fi
-  done
-  # A screen large enough for the window at four times 320x200.
-  TORVEL_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    bash "$0" "$@"
-fi
+# shellcheck source=scripts/under-xvfb.sh
+source "$(dirname "$0")/under-xvfb.sh"
+under_xvfb sdl-window-test "$0" "$@"
 
 work=$(mktemp -d /tmp/torvel-window-XXXXXX)
 pid=

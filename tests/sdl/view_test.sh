@@ -56,17 +56,9 @@ xwindow=$3
 reference=$4
 source_dir=$5
 
-if [[ -z ${TORVEL_WINDOW_TEST_INNER:-} ]]; then
-  for tool in xvfb-run xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "view_test: skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-      exit 77
-    fi
-  done
-  # A screen large enough for the window at four times 320x200.
-  TORVEL_WINDOW_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    bash "$0" "$@"
-fi
+# shellcheck source=scripts/under-xvfb.sh
+source "$(dirname "$0")/../../scripts/under-xvfb.sh"
+under_xvfb view_test "$0" "$@"
 
 work=$(mktemp -d /tmp/torvel-view-XXXXXX)
 pid=
