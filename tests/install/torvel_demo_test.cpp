@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "tests/support/test_names.h"
+#include "tests/support/text_lines.h"
 
 namespace torvel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::linesOf;
 
 const std::string kLauncher = std::string(TORVEL_BINARY_DIR) + "/app/torvel-demo";
 const std::string kViewer = std::string(TORVEL_BINARY_DIR) + "/app/torvel";
@@ -36,18 +38,6 @@ std::string fileText(const fs::path& path) {
 
 void writeText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
 }
 
 // A scratch folder: home/ (HOME), data/ (TORVEL_DATA_DIR, the built demo

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace torvel::testing {
 
@@ -28,17 +29,7 @@ struct RvxRun {
   std::string out;  // standard output, unless the run sent it elsewhere
   std::string err;
   // Standard error's lines.
-  std::vector<std::string> errLines() const {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < err.size()) {
-      const size_t end = err.find('\n', start);
-      lines.push_back(err.substr(start, end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return lines;
-  }
+  std::vector<std::string> errLines() const { return linesOf(err); }
 };
 
 inline std::string shellQuoted(const std::string& word) {

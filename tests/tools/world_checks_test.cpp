@@ -12,22 +12,11 @@
 namespace torvel {
 namespace {
 
+using testing::linesOf;
 using testing::RvxFolder;
 using testing::RvxRun;
 
 const std::string kWorlds = std::string(TORVEL_SOURCE_DIR) + "/tests/tools/worlds/";
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 struct CheckCase {
   const char* fixture;
