@@ -474,13 +474,13 @@ std::string floorPalette(const std::optional<std::string>& path, uint8_t out[256
 // The trace of --trace: a walk from the map's viewer, or a play script
 // replayed in the current folder (whose world, it warns, may be another).
 maptrace::Trace traceOf(const std::string& path, const worldinput::WorldInput& input,
-                        const worldfile::WorldFile& world, const std::optional<cli::View>& view) {
+                        const std::optional<cli::View>& view) {
   const std::vector<uint8_t> bytes = cli::readInput(path, fileio::kAnyScript);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::string shown = cli::shownInput(path);
   if (maptrace::isWalk(text)) {
     auto model = std::make_unique<WorldModel>();
-    maptrace::loadModel(world, fileio::quotedInput(input.path), *model);
+    maptrace::loadModel(input.bytes, input.path, *model);
     if (view) cli::applyView(*model, *view);
     return maptrace::walkTrace(text, shown, *model);
   }
@@ -538,12 +538,12 @@ int cmdMap(int argc, char** argv) {
   if (near(vx, vy)) marks.viewer = {true, vx, vy, view ? view->angle : world.viewer.angle};
   if (view && worldfile::loaderRefusals(world).empty()) {  // as render and walk warn
     auto model = std::make_unique<WorldModel>();
-    maptrace::loadModel(world, input.path, *model);
+    maptrace::loadModel(input.bytes, input.path, *model);
     const std::string warning = viewplace::viewWarning(
         *model, *view, input.compiled ? input.compiled->sectorNames : std::vector<std::string>{});
     if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
   }
-  if (const auto trace = args.get("--trace")) marks.trace = traceOf(*trace, input, world, view);
+  if (const auto trace = args.get("--trace")) marks.trace = traceOf(*trace, input, view);
 
   uint8_t palette[256][3] = {};
   if (colouring == Colouring::Floor) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "tools/cli.h"
 #include "tools/play_script.h"
@@ -63,29 +64,12 @@ bool isWalk(std::string_view text) {
   return !words.empty() && (words[0].rfind("turn:", 0) == 0 || words[0].rfind("move:", 0) == 0);
 }
 
-void loadModel(const worldfile::WorldFile& file, const std::string& shown, WorldModel& world) {
-  const std::vector<std::string> refusals = worldfile::loaderRefusals(file);
-  if (!refusals.empty())
-    throw cli::Failure(shown + " is refused by the viewer's loader: " + refusals[0]);
+void loadModel(const std::vector<uint8_t>& bytes, const std::string& path, WorldModel& world) {
+  VirtualClock clock;
+  NullBackend backend;
+  auto pc = std::make_unique<Pc>(clock, &backend);
   world = WorldModel{};
-  world.sectorCount = file.sectorCount;
-  world.ceilingHeight = worldfile::deriveCeiling(file).ceilingHeight;
-  for (size_t s = 1; s <= file.sectors.size() && s <= static_cast<size_t>(kMaxSectors); ++s) {
-    const worldfile::RawSector& sector = file.sectors[s - 1];
-    world.floorHeight[s] = worldfile::scaledFloor(sector.storedFloor);
-    world.wallCount[s] = std::max<int16_t>(sector.wallCount, 0);
-    for (size_t w = 1; w <= sector.walls.size() && w <= static_cast<size_t>(kMaxWalls); ++w) {
-      const worldfile::RawWall& raw = sector.walls[w - 1];
-      world.walls[s][w] = {raw.xMin, raw.xMax, raw.slope, raw.intercept, raw.neighbour};
-    }
-  }
-  const worldfile::RawViewer& v = file.viewer;
-  world.viewer.angle = v.angle;
-  world.viewer.x = v.x;
-  world.viewer.previousX = v.previousX;
-  world.viewer.y = v.y;
-  world.viewer.previousY = v.previousY;
-  world.viewer.sector = v.sector;
+  cli::loadWorldBytes(*pc, world, bytes, path);
 }
 
 Trace walkTrace(std::string_view text, const std::string& shown, WorldModel& world) {

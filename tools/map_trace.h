@@ -30,9 +30,10 @@ struct Trace {
 // turn: or move: step; anything else is read as a play script.
 bool isWalk(std::string_view text);
 
-// The world as the viewer's loader holds it after loading the file; throws
-// cli::Failure, naming `shown`, when the loader would refuse it.
-void loadModel(const worldfile::WorldFile& file, const std::string& shown, WorldModel& world);
+// The world as the viewer's loader holds it after loading the file `bytes`
+// (read from `path`); throws cli::Failure, naming `path`, when the loader
+// refuses it.
+void loadModel(const std::vector<uint8_t>& bytes, const std::string& path, WorldModel& world);
 
 // The walk in `text` (steps separated by commas, blanks or lines; # starts a
 // comment) applied to the world's viewer with the viewer's own movement.

@@ -69,8 +69,8 @@ namespace {
 
 // The loader reads files by name; standard input, already read, is handed
 // to it as a file in memory, or else as a temporary file.
-WorldLoadVerdict loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uint8_t>& bytes,
-                                std::string& reason) {
+WorldLoadVerdict readThroughLoader(Pc& pc, WorldModel& world, const std::vector<uint8_t>& bytes,
+                                   std::string& reason) {
   std::string name;
   std::string temporary;
   int fd = ::memfd_create("rvx-world", MFD_CLOEXEC);
@@ -115,23 +115,33 @@ WorldLoadVerdict loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uin
 
 }  // namespace
 
+namespace {
+
+void refuseUnlessLoaded(WorldLoadVerdict verdict, const std::string& path,
+                        const std::string& reason) {
+  if (verdict != WorldLoadVerdict::Loaded)
+    throw Failure(fileio::quotedInput(path) + " is refused by the viewer's loader: " +
+                  (reason.empty() ? "not a world file" : reason));
+}
+
+}  // namespace
+
 void loadWorldFile(Pc& pc, WorldModel& world, const std::string& path) {
   // Read first, so that what cannot be read (a folder, a device, a file too
   // large, a missing file, which the loader would create) is refused.
   const std::vector<uint8_t> bytes = readInput(path, fileio::kAnyWorldFile);
+  if (path == "-") return loadWorldBytes(pc, world, bytes, path);
+  // The loader takes the name "NULL" as no file at all; a path to a file of
+  // that name is still that file.
+  const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
   std::string reason;
-  WorldLoadVerdict verdict;
-  if (path == "-") {
-    verdict = loadWorldBytes(pc, world, bytes, reason);
-  } else {
-    // The loader takes the name "NULL" as no file at all; a path to a file of
-    // that name is still that file.
-    const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
-    verdict = readWorldFile(pc, world, name.c_str(), &reason);
-  }
-  if (verdict != WorldLoadVerdict::Loaded)
-    throw Failure(fileio::quotedInput(path) + " is refused by the viewer's loader: " +
-                  (reason.empty() ? "not a world file" : reason));
+  refuseUnlessLoaded(readWorldFile(pc, world, name.c_str(), &reason), path, reason);
+}
+
+void loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uint8_t>& bytes,
+                    const std::string& path) {
+  std::string reason;
+  refuseUnlessLoaded(readThroughLoader(pc, world, bytes, reason), path, reason);
 }
 
 void applyView(WorldModel& world, const View& view) {

@@ -36,6 +36,10 @@ FrameNames parseFrameNames(const std::string& out);
 // system's loader. Refuses (Failure), with the reason, a file that cannot be
 // read and a file the loader refuses; never creates a missing file.
 void loadWorldFile(Pc& pc, WorldModel& world, const std::string& path);
+// The same for a world file already read (or compiled from a source) into
+// `bytes`; a refusal names `path`.
+void loadWorldBytes(Pc& pc, WorldModel& world, const std::vector<uint8_t>& bytes,
+                    const std::string& path);
 
 // Puts the viewer of a --view into the world.
 void applyView(WorldModel& world, const View& view);
