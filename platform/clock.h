@@ -39,7 +39,7 @@ class MonotonicClock final : public Clock {
 // part of a pass. Every reading goes through to the clock beneath.
 class SampledClock final : public Clock {
  public:
-  static constexpr uint32_t kQuestionsPerReading = 4;
+  static constexpr uint32_t kQuestionsPerReading = 8;
 
   void attach(Clock& full) { full_ = &full; }
   uint64_t nowNanoseconds() override;

@@ -97,13 +97,6 @@ constexpr int kInputWaitMilliseconds = 5;
 constexpr int kSleepUntilShown = -1;
 constexpr int kInputCapacity = 64;
 
-uint64_t nowNanoseconds() {
-  const double ms = emscripten_get_now();
-  if (!(ms > 0.0)) return 0;                     // also NaN
-  if (!(ms < 1.8e13)) return UINT64_MAX / 1000;  // beyond five centuries
-  return uint64_t(ms * 1e6);
-}
-
 // 0x00RRGGBB as the canvas keeps it in memory: red, green, blue, alpha.
 uint32_t canvasPixel(uint32_t rgb) {
   return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
@@ -138,6 +131,13 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* page) {
 
 }  // namespace
 
+uint64_t BrowserClock::nowNanoseconds() {
+  const double ms = emscripten_get_now();
+  if (!(ms > 0.0)) return 0;                     // also NaN
+  if (!(ms < 1.8e13)) return UINT64_MAX / 1000;  // beyond five centuries
+  return uint64_t(ms * 1e6);
+}
+
 uint64_t PausingClock::nowNanoseconds() {
   if (machine_ == nullptr) return 0;  // before the program runs
   const uint64_t machine = paused_ ? pausedAt_ : machine_->nowNanoseconds();
@@ -163,6 +163,8 @@ void PausingClock::resume() {
 }
 
 Page::Page() {
+  sampled_.attach(browser_);
+  clock_.attach(sampled_);
   const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
   emscripten_set_keydown_callback(document, this, EM_TRUE, onKeyDown);
   emscripten_set_keyup_callback(document, this, EM_TRUE, onKeyUp);
@@ -188,11 +190,9 @@ void Page::recordIfAsked(Pc& pc) {
 }
 
 int Page::run(Pc& pc, const std::function<int()>& program) {
-  // The program's time is the machine's, less the time the page was hidden.
+  // The program's time is the browser's, less the time the page was hidden.
   // A reading of the browser's clock costs a call out of the module, so the
   // timer's many questions are answered from the last reading in between.
-  sampled_.attach(*pc.clock);
-  clock_.attach(sampled_);
   pc.clock = &clock_;
   int status = 1;
   try {
@@ -213,7 +213,7 @@ int Page::run(Pc& pc, const std::function<int()>& program) {
   redraw_ = true;
   torvel_page_closing();
   while (pressesSeen_ == before) {
-    present(pc, nowNanoseconds());
+    present(pc, readClock());
     torvel_page_sleep(20);
     pauseWhileHidden(pc);
   }
@@ -236,39 +236,47 @@ void Page::poll(Pc& pc, PollReason reason) {
   // The browser's events arrive only while it has its turn, so the keyboard
   // read of each pass is where input is taken and turns are given; the other
   // platform calls need not look at the clock. Only a run of keyboard reads
-  // with nothing else between them is a wait.
+  // with nothing else between them is a wait. The clock is read only where
+  // input waits or the turn may be due (a question, answered mostly from the
+  // last reading): held keys repeat, and the browser's events come in, at
+  // the turns.
   if (reason != PollReason::KeyRead) {
     idleReads_ = 0;
     return;
   }
   ++keyboardReads_;
-  const uint64_t now = nowNanoseconds();
-  const bool hadInput = keys_.count() != 0;
-  takeInput(pc, now);
+  const bool hadInput = keys_.count() != 0 || mouseX_ != 0 || mouseY_ != 0;
+  const bool turnDue = sampled_.mayHaveReached(lastTurn_ + kTurnNanoseconds);
+  uint64_t now = lastTurn_;
+  if (hadInput || turnDue) {
+    now = readClock();
+    takeInput(pc, now);
+  }
   const bool quiet = !hadInput && pc.keys.count == 0 && drawnOnce_ &&
                      pc.screenGeneration == drawnGeneration_ && pc.mode == drawnMode_;
   idleReads_ = quiet ? idleReads_ + 1 : 0;
   if (idleReads_ >= kIdleReadsBeforeSleep) {
+    now = readClock();
     present(pc, now);
     torvel_page_sleep(kIdleSleepMilliseconds);
     pauseWhileHidden(pc);
-    lastTurn_ = nowNanoseconds();
+    lastTurn_ = readClock();
     takeInput(pc, lastTurn_);
     return;
   }
-  if (now - lastTurn_ < kTurnNanoseconds) return;
+  if (!turnDue || now - lastTurn_ < kTurnNanoseconds) return;
   present(pc, now);
   torvel_page_yield();
   pauseWhileHidden(pc);
-  lastTurn_ = nowNanoseconds();
+  lastTurn_ = readClock();
   takeInput(pc, lastTurn_);
 }
 
 void Page::waitForInput(Pc& pc) {
-  present(pc, nowNanoseconds());
+  present(pc, readClock());
   torvel_page_sleep(kInputWaitMilliseconds);
   pauseWhileHidden(pc);
-  lastTurn_ = nowNanoseconds();
+  lastTurn_ = readClock();
   takeInput(pc, lastTurn_);
 }
 
@@ -280,7 +288,7 @@ void Page::pauseWhileHidden(Pc& pc) {
   torvel_page_sleep(kSleepUntilShown);
   clock_.resume();
   redraw_ = true;
-  present(pc, nowNanoseconds());
+  present(pc, readClock());
 }
 
 void Page::consoleLine(Pc&, std::string_view line) {
@@ -347,7 +355,7 @@ bool Page::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool 
   // The browser's own repeats are dropped: the held key repeats as the PC's.
   if (repeat) return !k.browserKeeps;
   ++pressesSeen_;
-  const uint64_t now = nowNanoseconds();
+  const uint64_t now = readClock();
   if (k.action == PageKeyAction::Code) {
     keys_.press(k.code);
     keys_.hold(physicalKeyId(key, code), k.code, now);
@@ -365,7 +373,7 @@ void Page::keyUp(const char* key, const char* code) {
 
 void Page::mouseMoved(int32_t dx, int32_t dy) {
   if (!mouseTaken_ || !playing_) return;
-  if (nowNanoseconds() < takenAt_ + view::kCaptureSettleNanoseconds) return;
+  if (readClock() < takenAt_ + view::kCaptureSettleNanoseconds) return;
   addMotion(dx, dy);
 }
 
@@ -383,7 +391,7 @@ void Page::addMotion(int32_t dx, int32_t dy) {
 
 void Page::mouseTaken(bool taken) {
   if (taken && !mouseTaken_) {
-    takenAt_ = nowNanoseconds();
+    takenAt_ = readClock();
     mickeys_.reset();
   }
   mouseTaken_ = taken;

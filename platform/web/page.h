@@ -32,6 +32,13 @@ class PageRecordingSink final : public RecordingSink {
   bool write(const char* data, size_t size) override;
 };
 
+// The browser's clock (performance.now), a call out of the module at every
+// reading.
+class BrowserClock final : public Clock {
+ public:
+  uint64_t nowNanoseconds() override;
+};
+
 // The clock the program is given: the machine's, stopped while the page is
 // hidden.
 class PausingClock final : public Clock {
@@ -107,7 +114,12 @@ class Page final : public Backend {
   // Motion in pixels, scaled to mickeys for the next reading.
   void addMotion(int32_t dx, int32_t dy);
 
+  // A full reading of the browser's clock, which the questions then answer
+  // from.
+  uint64_t readClock() { return sampled_.nowNanoseconds(); }
+
   PageSettings settings_;
+  BrowserClock browser_;
   SampledClock sampled_;  // the browser's clock, read at every few questions
   PausingClock clock_;
   PageRecordingSink sink_;

@@ -130,7 +130,7 @@ class FullReadingClock final : public Clock {
   int readings = 0;
 };
 
-TEST(SampledClockTime, ReadsAtEveryFourthQuestionAndNoticesADeadlineAtMostThreeQuestionsLate) {
+TEST(SampledClockTime, ReadsAtEveryEighthQuestionAndNoticesADeadlineAtMostSevenQuestionsLate) {
   FullReadingClock full;
   full.now = 1ull << 40;
   SampledClock clock;
