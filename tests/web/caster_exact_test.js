@@ -284,13 +284,7 @@ function readPpm(file) {
 }
 
 async function compareCanvas(page, expectedFile, what) {
-  const shot = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return { w: c.width, h: c.height, rgba: btoa(s) };
-  });
+  const shot = await page.evaluate(() => window.torvel.picture());
   const rgba = Buffer.from(shot.rgba, 'base64');
   const expected = readPpm(expectedFile);
   if (shot.w !== expected.w || shot.h !== expected.h) fail(`${what}: the canvas is ${shot.w}x${shot.h}, expected ${expected.w}x${expected.h}`);

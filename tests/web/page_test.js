@@ -7,7 +7,8 @@
 //   node page_test.js PAGE.html SDL_REFERENCE RVX SOURCE_DIR NODE_MODULES CHROMIUM
 //
 // Three runs: served over HTTP at a letterboxed page size, served at a device
-// pixel ratio of 2, and opened from file://.
+// pixel ratio of 2, and opened from file://. The second draws the picture on
+// the page's own thread (?present=page), the others in the page's worker.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -55,16 +56,14 @@ function readScript() {
 const keyNames = { Return: 'Enter', Escape: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight' };
 
 async function canvasPixels(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
     const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    const picture = await window.torvel.picture();
     const dpr = window.devicePixelRatio;
     const stage = document.getElementById('stage').getBoundingClientRect();
     const r = c.getBoundingClientRect();
     return {
-      w: c.width, h: c.height, rgba: btoa(s),
+      w: picture.w, h: picture.h, rgba: picture.rgba,
       stage: { w: Math.round(stage.width * dpr), h: Math.round(stage.height * dpr) },
       shown: { x: (r.x - stage.x) * dpr, y: (r.y - stage.y) * dpr, w: r.width * dpr, h: r.height * dpr },
     };
@@ -137,6 +136,8 @@ async function run(browser, config, files) {
   try {
     await page.goto(config.url);
     await waitFor(page, () => window.torvel && window.torvel.page !== 0, null, 10000, `${what}: the program did not start`);
+    const presenter = await page.evaluate(() => window.torvel.presenter);
+    if (presenter !== (config.presenter || 'worker')) fail(`${what}: the picture is drawn by the ${presenter}`);
     if (config.record) {  // the setting takes effect when the page is loaded again
       await page.check('#record');
       await page.reload();
@@ -260,7 +261,7 @@ async function run(browser, config, files) {
     const http = `http://127.0.0.1:${port}/${path.basename(pageFile)}`;
     const runs = [
       { name: 'served, letterboxed, recorded', url: http, width: 1600, stageHeight: 800, dpr: 1, scale: 4, record: true },
-      { name: 'served, device pixel ratio 2', url: http, width: 640, stageHeight: 500, dpr: 2, scale: 4 },
+      { name: 'served, device pixel ratio 2, drawn by the page', url: `${http}?present=page`, width: 640, stageHeight: 500, dpr: 2, scale: 4, presenter: 'page' },
       { name: 'file://', url: 'file://' + path.resolve(pageFile), width: 800, stageHeight: 400, dpr: 1, scale: 2 },
     ];
     // Root cannot start Chromium's sandbox.

@@ -36,13 +36,13 @@ async function waitFor(page, predicate, arg, ms, what) {
 }
 
 // The canvas as one number (FNV-1a over its size and pixels).
-const frameHash = () => {
-  const c = document.getElementById('screen');
-  if (!c.width || !c.height) return 'empty';
-  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+const frameHash = async () => {
+  const c = await window.torvel.picture();
+  if (!c.w || !c.h) return 'empty';
+  const d = atob(c.rgba);
   let h = 2166136261;
-  for (let i = 0; i < d.length; i += 4) h = Math.imul(h ^ (d[i] | d[i + 1] << 8 | d[i + 2] << 16), 16777619);
-  return `${c.width}x${c.height}:${h >>> 0}`;
+  for (let i = 0; i < d.length; i += 4) h = Math.imul(h ^ (d.charCodeAt(i) | d.charCodeAt(i + 1) << 8 | d.charCodeAt(i + 2) << 16), 16777619);
+  return `${c.w}x${c.h}:${h >>> 0}`;
 };
 
 // The picture once it has stopped changing: the same in reads 200 ms apart.
@@ -58,11 +58,11 @@ async function steadyFrame(page, what) {
 }
 
 async function frameBecomes(page, wanted, what) {
-  await waitFor(page, (w) => (0, eval)(w.f)() === w.hash, { f: `(${frameHash})`, hash: wanted }, 5000, what);
+  await waitFor(page, async (w) => (await (0, eval)(w.f)()) === w.hash, { f: `(${frameHash})`, hash: wanted }, 5000, what);
 }
 
 async function frameLeaves(page, old, what) {
-  await waitFor(page, (w) => (0, eval)(w.f)() !== w.hash, { f: `(${frameHash})`, hash: old }, 5000, what);
+  await waitFor(page, async (w) => (await (0, eval)(w.f)()) !== w.hash, { f: `(${frameHash})`, hash: old }, 5000, what);
   return steadyFrame(page, what);
 }
 
