@@ -21,6 +21,7 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "tests/support/demo_views.h"
+#include "tests/support/projection_cases.h"
 #include "tests/support/test_names.h"
 #include "world/movement.h"
 #include "world/tables.h"
@@ -548,34 +549,11 @@ TEST_P(WideProjectionTest, RowsMatchTheRoundedDoubleQuotient) {
   if (path != nullptr && !casterPathRuns(*path))
     GTEST_SKIP() << "the " << path->name << " path needs " << path->needs
                  << ", which this processor lacks";
-  std::mt19937 rng(4096);
-  std::vector<float> numerators, distances;
-  auto add = [&](int32_t numerator, float distance) {
-    if (!(distance > 0x1p-15f && distance <= 2000.0f)) return;  // as farEnough leaves them
-    numerators.push_back(static_cast<float>(numerator));
-    distances.push_back(distance);
-  };
-  std::uniform_int_distribution<int32_t> anyNumerator(-32768, 32767);
-  std::uniform_real_distribution<float> exponent(-14.0f, 11.0f);
-  for (int k = 0; k < 20000; ++k) add(anyNumerator(rng), std::exp2(exponent(rng)));
-  for (int k = 0; k < 20000; ++k) {
-    const int32_t numerator = anyNumerator(rng);
-    if (numerator == 0) continue;
-    // A quotient of about m + 1/2, m up to 2^21 rows.
-    const int bits = std::uniform_int_distribution<int>(0, 21)(rng);
-    const double half = std::uniform_int_distribution<int32_t>(0, (1 << bits) - 1)(rng) + 0.5;
-    const float distance = static_cast<float>(std::abs(numerator) / half);
-    for (float d : {distance, std::nextafter(distance, 0.0f), std::nextafter(distance, 1e9f)})
-      add(numerator, d);
-  }
-  for (int32_t numerator = -41; numerator <= 41; numerator += 2) add(numerator, 2.0f);  // ties
-  while (numerators.size() % 16 != 0) add(1, 1.0f);
+  const testing::ProjectionCases cases = testing::projectionCases();
+  const std::vector<float>& numerators = cases.numerators;
+  const std::vector<float>& distances = cases.distances;
+  const std::vector<int32_t>& want = cases.rows;
   const int count = static_cast<int>(numerators.size());
-  std::vector<int32_t> want(count);
-  for (int i = 0; i < count; ++i) {
-    const double q = static_cast<double>(numerators[i]) / static_cast<double>(distances[i]);
-    want[i] = static_cast<int32_t>(std::nearbyint(q));  // |q| < 2^30
-  }
   {
     const char* name = path == nullptr ? "plain" : path->name;
     std::vector<int32_t> rows(count);

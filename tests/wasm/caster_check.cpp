@@ -18,6 +18,7 @@
 #include "platform/pc.h"
 #include "render/caster.h"
 #include "render/caster_paths.h"
+#include "tests/support/projection_cases.h"
 #include "world/loader.h"
 #include "world/movement.h"
 #include "world/tables.h"
@@ -146,6 +147,22 @@ EMSCRIPTEN_KEEPALIVE int torvel_check_render(Check* check, const uint8_t* bytes,
   }
   check->drawn = caster->counts[casterPathIndex(*path)].drawn;
   return frames;
+}
+
+// The projection of rows of the path named on the shared cases: the number
+// of cases whose rows differ from the rounded double quotient's, or -1 where
+// the path has no projection of its own. `cases` gets their number.
+EMSCRIPTEN_KEEPALIVE int torvel_check_projection(const char* pathName, int* cases) {
+  const torvel::CasterPath* path = torvel::casterPathNamed(pathName);
+  if (path == nullptr || path->projectRows == nullptr) return -1;
+  const torvel::testing::ProjectionCases c = torvel::testing::projectionCases();
+  const int count = static_cast<int>(c.numerators.size());
+  std::vector<int32_t> rows(c.rows.size());
+  path->projectRows(c.numerators.data(), c.distances.data(), rows.data(), count);
+  int wrong = 0;
+  for (int i = 0; i < count; ++i) wrong += rows[i] != c.rows[i];
+  *cases = count;
+  return wrong;
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* torvel_check_frames(Check* check) {

@@ -242,6 +242,18 @@ async function checkModule_(browser, work) {
   if (!paths.includes('simd128')) fail(`the page's module has no simd128 path (paths: ${paths.join(', ')})`);
   if (defaultPath !== 'simd128') fail(`the page's module draws with ${defaultPath} by default, not simd128`);
 
+  // The projection of rows against the rounded double quotient, on the
+  // desktop tests' pairs.
+  const projection = await page.evaluate((name) => {
+    const M = window.Module;
+    const at = M._torvel_check_input(window.check, name.length + 1 + 4);
+    M.stringToUTF8(name, at + 4, name.length + 1);
+    const wrong = M._torvel_check_projection(at + 4, at);
+    return { wrong, cases: M.HEAP32[at >> 2] };
+  }, defaultPath);
+  if (projection.wrong !== 0) fail(`the ${defaultPath} path projects ${projection.wrong < 0 ? 'no rows of its own' : `${projection.wrong} of ${projection.cases} pairs to other rows than the rounded double quotient`}`);
+  console.log(`caster_exact_test: the ${defaultPath} path projects ${projection.cases} pairs of numerator and distance to the rows of the rounded double quotient`);
+
   const demo = fs.readFileSync(path.join(dataDir, 'tsunami.rvx'));
   const cases = [{ what: 'the demo world from its start', world: demo, steps: 'quality:1,frame,quality:2,frame,quality:3,frame', own: true }];
   for (let n = 0; n < 12; ++n) {
