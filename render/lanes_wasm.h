@@ -2,10 +2,12 @@
 // which the page's module is built for: 4 lanes a group, rows in chunks of 16.
 //
 // Every operation gives the bits of the portable one it stands for:
-// - conversions of doubles and singles to integers round to nearest, ties
-//   to even (f64x2.nearest, f32x4.nearest), then truncate with saturation,
-//   so that NaN gives 0 and the ends of the 32-bit range are kept, as the
-//   reference's roundToInt32;
+// - conversions of doubles to integers round to nearest, ties to even
+//   (f64x2.nearest), then truncate with saturation, so that NaN gives 0 and
+//   the ends of the 32-bit range are kept, as the reference's roundToInt32;
+// - singles, which are rounded only where |v| < 2^22, go by the sum with
+//   1.5 * 2^23, whose bits less that number's are the rounded integer (the
+//   saturating conversion costs V8 several instructions);
 // - singles widen exactly (f64x2.promote_low_f32x4) and doubles narrow
 //   rounded to nearest (f32x4.demote_f64x2_zero), as the casts in renderFrame;
 // - the max and min of singles are the "pseudo" ones (f32x4.pmax and pmin),
@@ -82,8 +84,12 @@ inline I roundToInt(D v) {
   const v128_t hi = wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_nearest(raw(v.hi)));
   return as<I>(wasm_i64x2_shuffle(lo, hi, 0, 2));
 }
+// Singles where |v| < 2^22: v + 1.5 * 2^23 then lies in [2^23, 2^24), where
+// the sum is rounded half to even to a whole number and its low bits count
+// it up from 1.5 * 2^23 (other lanes give some value).
 inline I roundSingles(F v) {
-  return as<I>(wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(raw(v))));
+  const v128_t magic = wasm_f32x4_const_splat(0x1.8p23f);
+  return as<I>(wasm_i32x4_sub(wasm_f32x4_add(raw(v), magic), magic));
 }
 
 // The lanes' low bytes (each lane holds 0 to 255).
