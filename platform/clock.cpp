@@ -47,15 +47,27 @@ bool MonotonicClock::mayHaveReached(uint64_t deadlineNanoseconds) {
 
 uint64_t SampledClock::nowNanoseconds() {
   if (full_ == nullptr) return 0;
-  last_ = full_->nowNanoseconds();
+  const uint64_t now = full_->nowNanoseconds();
+  if (asked_) {
+    // How far apart the readings the questions asked for came.
+    asked_ = false;
+    const uint64_t apart = now >= askedAt_ ? now - askedAt_ : 0;
+    if (apart < kReadingInterval / 2 && perReading_ < kMostQuestionsPerReading)
+      perReading_ *= 2;
+    else if (apart > kReadingInterval * 2 && perReading_ > 1)
+      perReading_ /= 2;
+    askedAt_ = now;
+  }
+  last_ = now;
   questions_ = 0;
-  return last_;
+  return now;
 }
 
 bool SampledClock::mayHaveReached(uint64_t deadlineNanoseconds) {
   if (full_ == nullptr || last_ >= deadlineNanoseconds) return true;
-  if (++questions_ < kQuestionsPerReading) return false;
+  if (++questions_ < perReading_) return false;
   questions_ = 0;
+  asked_ = true;
   return full_->mayHaveReached(deadlineNanoseconds);
 }
 

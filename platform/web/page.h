@@ -120,7 +120,7 @@ class Page final : public Backend {
 
   PageSettings settings_;
   BrowserClock browser_;
-  SampledClock sampled_;  // the browser's clock, read at every few questions
+  SampledClock sampled_;  // the browser's clock, read about every 50 microseconds
   PausingClock clock_;
   PageRecordingSink sink_;
   std::unique_ptr<SessionRecorder> recorder_;

@@ -130,43 +130,64 @@ class FullReadingClock final : public Clock {
   int readings = 0;
 };
 
-TEST(SampledClockTime, ReadsAtEveryEighthQuestionAndNoticesADeadlineAtMostSevenQuestionsLate) {
-  FullReadingClock full;
-  full.now = 1ull << 40;
-  SampledClock clock;
-  clock.attach(full);
-  Pc pc{clock, nullptr};
-  std::vector<uint64_t> delivered;
-  struct Seen {
-    std::vector<uint64_t>* times;
-    FullReadingClock* clock;
-  } seen{&delivered, &full};
-  startTimerEvent(
-      pc, 1,
-      [](void* c) {
-        auto* s = static_cast<Seen*>(c);
-        s->times->push_back(s->clock->now);
-      },
-      &seen);
-  const uint64_t start = full.now, step = 10000;
-  const int atStart = full.readings;
-  constexpr int kBoundaries = 320000;  // 3.2 s, a boundary every 10 microseconds
-  for (int i = 0; i < kBoundaries; ++i) {
-    full.now += step;
-    serviceTimer(pc);
+// Questions at one spacing for 3.2 s of the clock: the one-second events
+// are all delivered, each at most about twice the reading interval late (or a
+// question, where questions are rarer), with readings about that interval
+// apart (or one a question; or one every most questions, where questions
+// come faster still).
+TEST(SampledClockTime, ReadingsFollowTheQuestionsPaceAndDeadlinesAreNoticedSoon) {
+  using Interval = std::pair<uint64_t, const char*>;
+  for (auto [step, what] :
+       {Interval{100, "100 ns"}, Interval{2000, "2 us"}, Interval{10000, "10 us"},
+        Interval{200000, "200 us"}, Interval{1000000, "1 ms"}}) {
+    FullReadingClock full;
+    full.now = 1ull << 40;
+    SampledClock clock;
+    clock.attach(full);
+    Pc pc{clock, nullptr};
+    std::vector<uint64_t> delivered;
+    struct Seen {
+      std::vector<uint64_t>* times;
+      FullReadingClock* clock;
+    } seen{&delivered, &full};
+    startTimerEvent(
+        pc, 1,
+        [](void* c) {
+          auto* s = static_cast<Seen*>(c);
+          s->times->push_back(s->clock->now);
+        },
+        &seen);
+    const uint64_t start = full.now, duration = 3'200'000'000;
+    const uint64_t questions = duration / step;
+    const int atStart = full.readings;
+    for (uint64_t i = 0; i < questions; ++i) {
+      full.now += step;
+      serviceTimer(pc);
+    }
+    ASSERT_EQ(delivered.size(), 3u) << what;  // 18 ticks of 54.9 ms apart
+    const uint64_t late = std::max(2 * SampledClock::kReadingInterval, step) + step;
+    for (size_t k = 0; k < delivered.size(); ++k) {
+      const uint64_t due = start + expiryAt(k + 1, 18);
+      EXPECT_GE(delivered[k], due) << what << ", event " << k;
+      EXPECT_LE(delivered[k], due + late) << what << ", event " << k;
+    }
+    const uint64_t readings = uint64_t(full.readings - atStart);
+    EXPECT_LE(readings,
+              std::min(questions, duration / (SampledClock::kReadingInterval / 2) +
+                                      questions / SampledClock::kMostQuestionsPerReading) +
+                  20)
+        << what;
+    const uint64_t apart = clock.questionsPerReading() * step;
+    if (clock.questionsPerReading() > 1 &&
+        clock.questionsPerReading() < SampledClock::kMostQuestionsPerReading) {
+      EXPECT_GE(apart, SampledClock::kReadingInterval / 2) << what;
+      EXPECT_LE(apart, 2 * SampledClock::kReadingInterval) << what;
+    }
+    // Every question once the last reading has reached the deadline says "may".
+    full.now = 5000;
+    clock.nowNanoseconds();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(clock.mayHaveReached(5000 - uint64_t(i))) << what;
   }
-  ASSERT_EQ(delivered.size(), 3u);  // 18 ticks of 54.9 ms apart
-  for (size_t k = 0; k < delivered.size(); ++k) {
-    const uint64_t due = start + expiryAt(k + 1, 18);
-    EXPECT_GE(delivered[k], due) << k;
-    EXPECT_LE(delivered[k], due + SampledClock::kQuestionsPerReading * step) << k;
-  }
-  const int readings = full.readings - atStart;
-  EXPECT_LE(readings, kBoundaries / int(SampledClock::kQuestionsPerReading) + 10);
-  // Every question once the last reading has reached the deadline says "may".
-  full.now = 5000;
-  clock.nowNanoseconds();
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(clock.mayHaveReached(5000 - uint64_t(i)));
 }
 
 TEST_F(Timer, NeverNestedAndALongHandlerIsFollowedAtOnceThenKeepsThePeriod) {
